@@ -714,6 +714,8 @@ protected:
             };
         }
         StartHand(std::move(steps));
+        // With idle time between the steps, as an application's own loop gives it: the manager
+        // learns of a focus change (and tells the owner of the activation) only then.
         if (!PumpUntil([&] {
                 walk.Idle();
                 return g_hand.Done();
