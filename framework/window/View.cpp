@@ -118,10 +118,14 @@ int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
         return nResult;
     (void)nHitTest;
     (void)message;
-    // A click makes this the active view of its frame.
+    // A click makes this the active view of its frame. Already the active view, it takes the
+    // focus back from a window beside it (a tool pane the user typed in): the keys follow the click.
     if (CFrameWnd* pFrame = GetParentFrame()) {
         CView* pView = pFrame->GetActiveView();
-        if (pView != this)
+        const HWND focus = ::GetFocus();
+        if (pView == this && focus != m_hWnd && !::IsChild(m_hWnd, focus))
+            OnActivateView(TRUE, this, this);
+        else if (pView != this)
             pFrame->SetActiveView(this);
     }
     return nResult;

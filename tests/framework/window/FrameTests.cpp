@@ -530,6 +530,25 @@ TEST_F(FrameTest, ProgramTitleSurvivesIdleUntilTheDocumentIsRenamed)
     EXPECT_EQ(WindowText(frame->m_hWnd), L"Frame Tests - Renamed");
 }
 
+// The user typed in a window beside the view (a docked tool window, say) and clicks the view:
+// the keys go to the view again, though it never stopped being the frame's active view.
+TEST_F(FrameTest, Bug_AClickOnTheActiveViewTakesTheFocusBackFromAWindowBesideIt)
+{
+    StartProgram(ClientKind::SingleView, false);
+    CView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    HWND beside = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 80, 24, frame->m_hWnd,
+                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(beside, nullptr);
+    ::SetWindowPos(beside, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetFocus(beside);
+    ASSERT_EQ(::GetFocus(), beside);
+    ASSERT_TRUE(ClickCentre(view->m_hWnd));
+    EXPECT_TRUE(RunUntil([&] { return ::GetFocus() == view->m_hWnd; })) << "focus " << ::GetFocus();
+    EXPECT_EQ(frame->GetActiveView(), view);
+    ::DestroyWindow(beside);
+}
+
 TEST_F(FrameTest, CommandsGoToViewDocumentFrameAndApplicationInThatOrder)
 {
     StartProgram(ClientKind::SingleView, false);

@@ -285,6 +285,13 @@ HandStep WaitMs(DWORD ms)
     step.ms = ms;
     return step;
 }
+// Holds the hand until condition holds; it must hold too once an answer ended the walk.
+HandStep UntilStep(std::function<bool()> condition)
+{
+    HandStep step{HandStep::Until};
+    step.until = std::move(condition);
+    return step;
+}
 HandStep MoveTo(CPoint at)
 {
     return MouseStep(HandStep::Move, at);
@@ -294,6 +301,11 @@ HandStep KeysStep(std::vector<int> keys)
     HandStep step{HandStep::Keys};
     step.keys = std::move(keys);
     return step;
+}
+std::vector<HandStep> operator+(std::vector<HandStep> a, const std::vector<HandStep>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 CPoint CentreOnScreen(HWND window)
@@ -554,6 +566,38 @@ const Road kRoads[] = {
     {"ThePinOfADockedGroupHidesIt", [](Walk&) { return true; },
      [](Walk& w) { return Click(w.ButtonOnScreen(w.Holder(w.bottom), XTP_IDS_DOCKINGPANE_AUTOHIDE)); },
      [](Walk& w) { return w.Heard(ActionNotice(19)); }},
+    {"ASidePanelPinnedOffShrinksAndExpandsUnderThePointer",
+     [](Walk& w) { return w.ShowSidePanel() && w.Activate(w.left); },
+     [](Walk& w) {
+         CRect panel;
+         ::GetWindowRect(w.sidePanel->m_hWnd, &panel);
+         // Collapsed, the panel keeps the caption strip at the frame's edge.
+         const CPoint strip(panel.right - 6, panel.CenterPoint().y);
+         // The pin's click activates the panel's pane (the manager hears of the focus on idle);
+         // then the focus goes to the left pane, since a panel that holds the focus stays at full
+         // depth. (An owner that closed the left pane meanwhile leaves the view under that click,
+         // which takes the focus as well.)
+         const HWND site = w.site;
+         const HWND panelWnd = w.sidePanel->m_hWnd;
+         const CPoint leftPane = CentreOnScreen(w.left->GetChild());
+         CXTPDockingPaneSidePanel* sidePanel = w.sidePanel;
+         auto ended = [site, panelWnd] { return !::IsWindow(site) || !::IsWindow(panelWnd); };
+         auto pinned = [ended, &w] { return ended() || (w.Heard(ActionNotice(19)) && w.Heard(ActionNotice(14))); };
+         auto focusOut = [ended, panelWnd] {
+             const HWND focus = ::GetFocus();
+             return ended() || (focus && focus != panelWnd && !::IsChild(panelWnd, focus));
+         };
+         // (the panel shrinks to its strip after the pointer stayed away a while)
+         auto shrunk = [ended, sidePanel, &w] {
+             return ended() || w.Heard(ActionNotice(11)) || (sidePanel->IsCollapsed() && sidePanel->m_nStep == 0);
+         };
+         // Then the pointer comes to rest on the strip, and the panel grows back when the hover
+         // time passed.
+         return Click(w.ButtonOnScreen(w.sidePanel, XTP_IDS_DOCKINGPANE_AUTOHIDE)) + std::vector<HandStep>{UntilStep(pinned)} +
+                Click(leftPane) +
+                std::vector<HandStep>{UntilStep(focusOut), UntilStep(shrunk), MoveTo(strip), MoveTo(strip + CPoint(0, 2))};
+     },
+     [](Walk& w) { return w.Heard(ActionNotice(11)) && w.Heard(ActionNotice(13)); }},
     {"AGroupDraggedOverAnotherWithStickers",
      [](Walk& w) {
          w.Manager().m_bAlphaDockingContext = TRUE;
@@ -670,7 +714,18 @@ protected:
             };
         }
         StartHand(std::move(steps));
-        EXPECT_TRUE(PumpUntil([&] { return g_hand.Done(); })) << road.name << ": the hand did not finish, held at step " << g_hand.next << " of " << g_hand.steps.size();
+        // With idle time between the steps, as an application's own loop gives it: the manager
+        // learns of a focus change (and tells the owner of the activation) only then.
+        if (!PumpUntil([&] {
+                walk.Idle();
+                return g_hand.Done();
+            })) {
+            std::string seen;
+            for (const Notice& notice : walk.Alive() ? walk.frame->heard : std::vector<Notice>{})
+                seen += NoticeName(notice) + "; ";
+            ADD_FAILURE() << road.name << ": the hand did not finish, held at step " << g_hand.next << " of "
+                          << g_hand.steps.size() << "; heard " << seen;
+        }
         if (!answerAt) {
             const bool complete = walk.IdleUntil([&] { return road.complete(walk); });
             std::string seen;
