@@ -138,11 +138,15 @@ int ShownPopupCount(DWORD thread)
 
 // Presses the left button where the pointer is and, from a thread of its own once this thread
 // holds a capture (a press, drag or tear-off loop runs here) or after a short while without one,
-// runs the hand; the button goes up afterwards.
+// runs the hand; the button goes up afterwards. A press that does not end by itself once the
+// button is up (a loop left waiting for a message that never comes) fails the test: the hand
+// wakes the thread after a wide limit, so that the hang does not stop the whole run.
 void HoldWhile(const std::function<void()>& whileHeld)
 {
     const DWORD thread = ::GetCurrentThreadId();
-    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> back{false};
+    std::atomic<bool> woken{false};
     std::thread hand([&] {
         WaitFor(
             [&] {
@@ -153,11 +157,21 @@ void HoldWhile(const std::function<void()>& whileHeld)
             2000);
         whileHeld();
         PressButton(MouseButton::Left, false);
-        done = true;
+        released = true;
+        if (!WaitFor([&] { return back.load(); }, 20000)) {
+            woken = true;
+            ::PostThreadMessageW(thread, WM_NULL, 0, 0);
+        }
     });
     PressButton(MouseButton::Left, true);
-    PumpUntil([&] { return done.load(); });
+    // (back from the press: this runs only between the messages of this loop)
+    PumpUntil([&] {
+        if (released)
+            back = true;
+        return back.load();
+    });
     hand.join();
+    EXPECT_FALSE(woken) << "the press went on waiting after the button went up";
 }
 
 class SiteAnswerTest : public ::testing::Test {
@@ -436,36 +450,7 @@ TEST_F(SiteAnswerTest, Bug_AFrameClosedByAKeyTypedWhileTheBuddyButtonIsHeldEndsT
         frame->DestroyWindow();
         return true;
     };
-    // The hand presses Up once the press holds the capture, lets the button go and waits for this
-    // thread to come back from the press; one that does not come back is woken, and the test fails.
-    const DWORD thread = ::GetCurrentThreadId();
-    std::atomic<bool> released{false};
-    std::atomic<bool> back{false};
-    std::atomic<bool> woken{false};
-    std::thread hand([&] {
-        WaitFor(
-            [&] {
-                GUITHREADINFO info{};
-                info.cbSize = sizeof(info);
-                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture;
-            },
-            5000);
-        PressKeys({VK_UP});
-        PressButton(MouseButton::Left, false);
-        released = true;
-        if (!WaitFor([&] { return back.load(); }, 20000)) {
-            woken = true;
-            ::PostThreadMessageW(thread, WM_NULL, 0, 0);
-        }
-    });
-    PressButton(MouseButton::Left, true);
-    PumpUntil([&] {
-        if (released)
-            back = true;
-        return back.load();
-    }, 60000);
-    hand.join();
-    EXPECT_FALSE(woken) << "the press went on waiting after the frame had closed";
+    HoldWhile([] { PressKeys({VK_UP}); });
     EXPECT_FALSE(FrameAlive());
     EXPECT_EQ(nullptr, ::GetCapture());
 }
