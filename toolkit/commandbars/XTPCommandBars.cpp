@@ -1197,11 +1197,12 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
             return FALSE;
         }
         // Alt+letter goes to the bars' mnemonics (Shift or Ctrl alone give no character there).
-        // The control it reaches may run a command that closes the frame, and these command bars
-        // go with it: nothing of them is touched then.
-        const HWND site = m_pFrame->GetSafeHwnd();
+        // The control it reaches may run a command that closes the frame, or that makes the
+        // site's command bars anew with the frame still there: these command bars go either way,
+        // and nothing of them is touched then. (Their dock bars' windows end with them.)
+        const CWndEndWatch barsEnd(m_pDocks[0]);
         if (OnAltLetter(static_cast<UINT>(msg->wParam))) {
-            if (::IsWindow(site))
+            if (!barsEnd.Ended())
                 m_bEatAltRelease = TRUE;
             return TRUE;
         }
@@ -1431,13 +1432,17 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
         return FALSE;
 
     // Ending the other tracking (a closed popup), the start of tracking and the selection each
-    // reach the site, whose answer may remove the control or its bar, or close the frame with
-    // these command bars: both are held, and each step goes on only while the frame lives and the
-    // control is still on its bar.
+    // reach the site, whose answer may remove the control or its bar, close the frame with these
+    // command bars or make its command bars anew: the bar and the control are held, and each step
+    // goes on only while the frame and these command bars live (their dock bars' windows end
+    // with them) and the control is still on its bar.
     CXTPReferenceHold<CXTPCommandBar> hold(bar);
     CXTPReferenceHold<CXTPControl> holdControl(control);
     const HWND site = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
-    const auto gone = [&] { return (site && !::IsWindow(site)) || control->GetParent() != bar || !bar->GetSafeHwnd(); };
+    const CWndEndWatch barsEnd(m_pDocks[0]);
+    const auto gone = [&] {
+        return (site && !::IsWindow(site)) || barsEnd.Ended() || control->GetParent() != bar || !bar->GetSafeHwnd();
+    };
     if (!bar->IsTrackingMode()) {
         EndAllTracking();
         if (gone())

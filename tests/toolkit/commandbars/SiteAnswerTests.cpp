@@ -359,6 +359,31 @@ TEST_F(SiteAnswerTest, Bug_AnAltLetterWhoseCommandClosesTheFrameTouchesNothingAf
     frameWindow = nullptr;
 }
 
+// The same command answered by making the command bars anew (a layout reset) leaves the frame
+// there: the key's handling writes nothing into the command bars it began with either.
+TEST_F(SiteAnswerTest, Bug_AnAltLetterWhoseCommandMakesTheCommandBarsAnewTouchesNothingOfTheOldOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPControl* button = menuBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    button->SetCaption(L"&Quit");
+    Relayout();
+    ASSERT_TRUE(button->IsCaptionVisible());
+    bool madeAnew = false;
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != WM_COMMAND || notice.code != ID_TEST_PLAIN)
+            return false;
+        frame->hand = nullptr;
+        madeAnew = frame->CreateCommandBars() != FALSE;
+        bars = nullptr;
+        menuBar = nullptr;
+        return true;
+    };
+    ASSERT_TRUE(PressKeys({VK_MENU, 'Q'}));
+    EXPECT_TRUE(RunUntil([&] { return madeAnew; })) << "the command never ran";
+    RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(FrameAlive());
+}
+
 // A click on a menu below a nested menu closes the nested menus above it, one after the other;
 // a site that rebuilds the nested menu when its submenu closes frees that submenu, which is not
 // ended a second time.
