@@ -44,6 +44,16 @@ namespace {
 constexpr UINT kRunNested = 0x1;   // RunPopupBar: keep the popups already open
 constexpr UINT kRunNestedMenu = WM_APP + 0x61;   // posted: the frame runs its nested menu
 
+// Command bars of a program's own class, larger than the toolkit's: made anew in place of those,
+// they never take the block just freed, so that a read of the old ones stays a read of freed
+// memory (and the heap check catches it).
+class CProgramCommandBars : public CXTPCommandBars {
+    DECLARE_DYNCREATE(CProgramCommandBars)
+public:
+    char extra[1024] = {};
+};
+IMPLEMENT_DYNCREATE(CProgramCommandBars, CXTPCommandBars)
+
 // What the site heard: the message and, for a control notice, its code.
 struct Notice {
     UINT message = 0;
@@ -256,6 +266,21 @@ public:
         PumpPending();
     }
     bool FrameAlive() const { return frameWindow && ::IsWindow(frameWindow); }
+    // The site answers the first such notice by making its command bars anew (a layout reset),
+    // with the frame staying; madeAnew tells it happened. The fixture's pointers into the old
+    // command bars are dropped then.
+    void MakeBarsAnewAt(Notice at, bool& madeAnew)
+    {
+        frame->hand = [this, at, &madeAnew](const Notice& notice, WPARAM, LPARAM) {
+            if (!(notice == at))
+                return false;
+            frame->hand = nullptr;
+            madeAnew = frame->CreateCommandBars(RUNTIME_CLASS(CProgramCommandBars)) != FALSE;
+            bars = nullptr;
+            menuBar = nullptr;
+            return true;
+        };
+    }
     // Ends what a case left: its tracking, held buttons, the frame.
     void CloseCase()
     {
@@ -369,15 +394,7 @@ TEST_F(SiteAnswerTest, Bug_AnAltLetterWhoseCommandMakesTheCommandBarsAnewTouches
     Relayout();
     ASSERT_TRUE(button->IsCaptionVisible());
     bool madeAnew = false;
-    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
-        if (notice.message != WM_COMMAND || notice.code != ID_TEST_PLAIN)
-            return false;
-        frame->hand = nullptr;
-        madeAnew = frame->CreateCommandBars() != FALSE;
-        bars = nullptr;
-        menuBar = nullptr;
-        return true;
-    };
+    MakeBarsAnewAt({WM_COMMAND, ID_TEST_PLAIN}, madeAnew);
     ASSERT_TRUE(PressKeys({VK_MENU, 'Q'}));
     EXPECT_TRUE(RunUntil([&] { return madeAnew; })) << "the command never ran";
     RunUntil([] { return false; }, 200);
@@ -553,15 +570,7 @@ TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewDuringAChordWaitAreNotTouchedWhenI
     ASSERT_NO_FATAL_FAILURE(OpenFrame());
     SetTestShortcuts(bars);
     bool madeAnew = false;
-    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
-        if (notice.message != WM_COMMAND || notice.code != ID_TEST_CHECKED)
-            return false;
-        frame->hand = nullptr;
-        madeAnew = frame->CreateCommandBars() != FALSE;
-        bars = nullptr;
-        menuBar = nullptr;
-        return true;
-    };
+    MakeBarsAnewAt({WM_COMMAND, ID_TEST_CHECKED}, madeAnew);
     const HWND site = frameWindow;
     const ChordWaitSeen seen = RunChordWait(site, [site] { ::PostMessageW(site, WM_COMMAND, ID_TEST_CHECKED, 0); });
     EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
@@ -571,6 +580,43 @@ TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewDuringAChordWaitAreNotTouchedWhenI
     EXPECT_EQ(std::wstring::npos, WindowText(::GetDlgItem(site, AFX_IDW_STATUS_BAR)).find(L"second key"))
         << "the chord message stayed";
     EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// The same answer to what the command bars tell their site when they make a bar and before the
+// toolbars' context menu shows: each call goes no further into the command bars it began with.
+TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewWhenTheyMakeACustomToolBarAreNotTouchedAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    bool madeAnew = false;
+    MakeBarsAnewAt({XTPWM_CREATECOMMANDBAR, 0}, madeAnew);
+    CXTPCommandBars* old = bars;
+    EXPECT_EQ(nullptr, old->CreateCustomToolBar(L"Custom", 0xE840)) << "a bar of the released command bars";
+    EXPECT_TRUE(madeAnew);
+    EXPECT_TRUE(FrameAlive());
+}
+
+TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewBeforeTheToolBarsMenuShowsAreNotTouchedAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Menu", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    Relayout();
+    bool madeAnew = false;
+    MakeBarsAnewAt({XTPWM_TOOLBARCONTEXTMENU, 0}, madeAnew);
+    // (a menu that shows anyway runs a loop of its own here: a hand ends it)
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        if (WaitFor([&] { return done.load() || ShownPopupCount(thread) > 0; }, 3000) && !done)
+            PressKeys({VK_ESCAPE});
+    });
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    bars->ShowToolbarsContextMenu(bar, rect.CenterPoint());
+    done = true;
+    hand.join();
+    EXPECT_TRUE(madeAnew);
+    EXPECT_TRUE(FrameAlive());
 }
 
 // A command sent from another thread while a pair of chords waits for its second one is handled
