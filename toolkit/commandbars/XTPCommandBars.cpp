@@ -359,6 +359,8 @@ CXTPDockBar* CXTPCommandBars::GetDockBar(int side) const
     return side >= 0 && side < 4 ? m_pDocks[side] : nullptr;
 }
 
+const CWnd* CXTPCommandBars::GetEndMark() const { return m_pDocks[0]; }
+
 CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t* title, UINT menuId)
 {
     const CRuntimeClass* menuBarClass = GetCommandBarsClasses().pMenuBarClass;
@@ -437,11 +439,13 @@ CXTPToolBar* CXTPCommandBars::CreateCustomToolBar(const wchar_t* title, int id, 
         record.bTearOffBar = tearOff;
         record.lpcstrCaption = title;
         record.nID = id;
-        // The site's answer may close the frame, and these command bars with it: the new bar is
-        // then let go without them, and nothing of them is touched.
+        // The site's answer may close the frame, and these command bars with it, or make its
+        // command bars anew: the new bar is then let go without them, and nothing of them is
+        // touched.
         const HWND frameWindow = m_pFrame->GetSafeHwnd();
+        const CWndEndWatch barsEnd(GetEndMark());
         m_pFrame->SendMessage(XTPWM_CREATECOMMANDBAR, 0, reinterpret_cast<LPARAM>(&record));
-        if (!::IsWindow(frameWindow)) {
+        if (!::IsWindow(frameWindow) || barsEnd.Ended()) {
             toolBar->SetCommandBars(nullptr);
             toolBar->InternalRelease();
             return nullptr;
@@ -624,12 +628,14 @@ void CXTPCommandBars::ShowToolbarsContextMenu(CXTPCommandBar* toolBar, CPoint po
     CXTPPopupBar* popupBar = CreateToolbarsContextMenu();
     if (!popupBar)
         return;
-    // The site's answer may close the frame, and these command bars go with it: the menu is the
-    // caller's own reference, and nothing of this object is read once the frame is gone.
+    // The site's answer may close the frame, or make its command bars anew, and these command
+    // bars go either way: the menu is the caller's own reference, and nothing of this object is
+    // read then.
     if (const HWND frameWindow = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr) {
+        const CWndEndWatch barsEnd(GetEndMark());
         ::SendMessageW(frameWindow, XTPWM_TOOLBARCONTEXTMENU, reinterpret_cast<WPARAM>(toolBar),
                        reinterpret_cast<LPARAM>(popupBar));
-        if (!::IsWindow(frameWindow)) {
+        if (!::IsWindow(frameWindow) || barsEnd.Ended()) {
             popupBar->InternalRelease();
             return;
         }
@@ -1197,11 +1203,12 @@ BOOL CXTPCommandBars::PreTranslateFrameMessage(MSG* msg)
             return FALSE;
         }
         // Alt+letter goes to the bars' mnemonics (Shift or Ctrl alone give no character there).
-        // The control it reaches may run a command that closes the frame, and these command bars
-        // go with it: nothing of them is touched then.
-        const HWND site = m_pFrame->GetSafeHwnd();
+        // The control it reaches may run a command that closes the frame, or that makes the
+        // site's command bars anew with the frame still there: these command bars go either way,
+        // and nothing of them is touched then.
+        const CWndEndWatch barsEnd(GetEndMark());
         if (OnAltLetter(static_cast<UINT>(msg->wParam))) {
-            if (::IsWindow(site))
+            if (!barsEnd.Ended())
                 m_bEatAltRelease = TRUE;
             return TRUE;
         }
@@ -1431,13 +1438,17 @@ BOOL CXTPCommandBars::OnAltLetter(UINT virtualKey)
         return FALSE;
 
     // Ending the other tracking (a closed popup), the start of tracking and the selection each
-    // reach the site, whose answer may remove the control or its bar, or close the frame with
-    // these command bars: both are held, and each step goes on only while the frame lives and the
-    // control is still on its bar.
+    // reach the site, whose answer may remove the control or its bar, close the frame with these
+    // command bars or make its command bars anew: the bar and the control are held, and each step
+    // goes on only while the frame and these command bars live and the control is still on its
+    // bar.
     CXTPReferenceHold<CXTPCommandBar> hold(bar);
     CXTPReferenceHold<CXTPControl> holdControl(control);
     const HWND site = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
-    const auto gone = [&] { return (site && !::IsWindow(site)) || control->GetParent() != bar || !bar->GetSafeHwnd(); };
+    const CWndEndWatch barsEnd(GetEndMark());
+    const auto gone = [&] {
+        return (site && !::IsWindow(site)) || barsEnd.Ended() || control->GetParent() != bar || !bar->GetSafeHwnd();
+    };
     if (!bar->IsTrackingMode()) {
         EndAllTracking();
         if (gone())

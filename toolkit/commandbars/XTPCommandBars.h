@@ -244,6 +244,11 @@ public:
     [[nodiscard]] BOOL CreateDockBars();
     // side 0 top, 1 bottom, 2 left, 3 right; null above 3 or before CreateDockBars.
     CXTPDockBar* GetDockBar(int side) const;
+    // A window that ends with these command bars (their first dock bar's; null without dock
+    // bars). A CWndEndWatch on it tells a caller whose call reached the site whether the site's
+    // answer released them: closing the frame, or making its command bars anew while the frame
+    // stays, which the frame's window still being there does not tell.
+    const CWnd* GetEndMark() const;
     // The site's rebar child (AFX_IDW_REBAR) when it is the toolkit's rebar, else null. With one,
     // custom toolbars become its bands (AddToolBarBand, band style RBBS_BREAK|RBBS_GRIPPERALWAYS)
     // and lose them when they go (RemoveToolBarBand).

@@ -562,12 +562,13 @@ const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const X
 done:
     if (::GetCapture() == siteWindow)
         ::ReleaseCapture();
-    // The caller holds this manager; the command bars went with the site if its window is gone.
+    // The caller holds this manager, but not the command bars: they went with the site if its
+    // window is gone, and a site still there may have made its command bars anew meanwhile. The
+    // frame is found again from its window, never through them.
     --m_nDisableShortcuts;
-    if (::IsWindow(siteWindow)) {
-        if (CFrameWnd* frame = SiteFrameOf(m_pCommandBars))
-            frame->SetMessageText(L"");
-    }
+    if (CWnd* window = ::IsWindow(siteWindow) ? CWnd::FromHandlePermanent(siteWindow) : nullptr;
+        window && window->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        static_cast<CFrameWnd*>(window)->SetMessageText(L"");
     return result;
 }
 

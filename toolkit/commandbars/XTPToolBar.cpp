@@ -407,11 +407,13 @@ void CXTPToolBar::SetVisible(BOOL visible)
     CWnd* site = commandBars->GetSite();
     const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
     if (siteWindow) {
-        // The site's handler may remove this bar, or close the frame with the command bars: the
-        // bar is held, and what follows runs only while both are still in place.
+        // The site's handler may remove this bar, close the frame with the command bars or make
+        // its command bars anew: the bar is held, and what follows runs only while both are
+        // still in place.
         CXTPReferenceHold<CXTPCommandBar> hold(this);
+        const CWndEndWatch barsEnd(commandBars->GetEndMark());
         ::SendMessageW(siteWindow, XTPWM_TOOLBARVISIBLECHANGED, reinterpret_cast<WPARAM>(this), visible);
-        if (!::IsWindow(siteWindow) || commandBars->FindIndex(this) == -1)
+        if (!::IsWindow(siteWindow) || barsEnd.Ended() || commandBars->FindIndex(this) == -1)
             return;
     }
     if (!visible && m_bTearOff && !m_bRemovalPosted) {

@@ -18,6 +18,7 @@
 #include "toolkit/commandbars/XTPMenuBar.h"
 #include "toolkit/commandbars/XTPMouseManager.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
+#include "toolkit/commandbars/XTPShortcutManager.h"
 #include "toolkit/commandbars/XTPToolBar.h"
 
 #include "framework/window/Wnd.h"
@@ -42,6 +43,16 @@ namespace {
 
 constexpr UINT kRunNested = 0x1;   // RunPopupBar: keep the popups already open
 constexpr UINT kRunNestedMenu = WM_APP + 0x61;   // posted: the frame runs its nested menu
+
+// Command bars of a program's own class, larger than the toolkit's: made anew in place of those,
+// they never take the block just freed, so that a read of the old ones stays a read of freed
+// memory (and the heap check catches it).
+class CProgramCommandBars : public CXTPCommandBars {
+    DECLARE_DYNCREATE(CProgramCommandBars)
+public:
+    char extra[1024] = {};
+};
+IMPLEMENT_DYNCREATE(CProgramCommandBars, CXTPCommandBars)
 
 // What the site heard: the message and, for a control notice, its code.
 struct Notice {
@@ -136,6 +147,68 @@ int ShownPopupCount(DWORD thread)
     return count;
 }
 
+// The site's shortcuts: Ctrl+J alone, and Ctrl+K followed by Ctrl+D, both for ID_TEST_PLAIN.
+// (The sample's own Ctrl+K accelerator is off: OpenFrame drops the frame's table.)
+void SetTestShortcuts(CXTPCommandBars* bars)
+{
+    XTP_SHORTCUTMANAGER_ACCEL records[2];
+    records[0].cmd = ID_TEST_PLAIN;
+    records[0].key[0] = {FVIRTKEY | FCONTROL, 0, 'J'};
+    records[1].cmd = ID_TEST_PLAIN;
+    records[1].key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
+    records[1].key[1] = {FVIRTKEY | FCONTROL, 0, 'D'};
+    bars->GetShortcutManager()->SetShortcutRecords(records, 2);
+}
+
+// The window holding the capture of a thread, asked from another one.
+HWND CaptureOfThread(DWORD thread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    return ::GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
+}
+
+// What a hand saw of a wait for a second chord.
+struct ChordWaitSeen {
+    bool began = false;   // the site took the capture
+    bool ended = false;   // after the step, the site lost it and this thread's loop ran again
+};
+
+// Presses Ctrl+K on this thread's site and, from a thread of its own once the site holds the
+// capture (the wait for the second chord runs here then), takes the step; then waits for the wait
+// to end, which it knows by the loop outside running again. A wait that does not end is woken
+// and ended (a message, then an Escape: any key ends it), so that a fault costs a failure and
+// not the run.
+ChordWaitSeen RunChordWait(HWND site, const std::function<void()>& step)
+{
+    const DWORD thread = ::GetCurrentThreadId();
+    ChordWaitSeen seen;
+    std::atomic<unsigned> outerTurns{0};
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        seen.began = WaitFor([&] { return CaptureOfThread(thread) == site; }, kGuiTimeoutMs);
+        if (seen.began) {
+            // (the loop outside takes no turn while the wait runs)
+            const unsigned turns = outerTurns.load();
+            step();
+            seen.ended = WaitFor([&] { return CaptureOfThread(thread) != site && outerTurns.load() != turns; }, 10000);
+            if (!seen.ended) {
+                ::PostThreadMessageW(thread, WM_NULL, 0, 0);
+                if (CaptureOfThread(thread) == site)
+                    PressKeys({VK_ESCAPE});
+            }
+        }
+        done = true;
+    });
+    PressKeys({VK_CONTROL, 'K'});
+    apppump::RunUntil([&] {
+        ++outerTurns;
+        return done.load();
+    }, 3 * kGuiTimeoutMs);
+    hand.join();
+    return seen;
+}
+
 // Presses the left button where the pointer is and, from a thread of its own once this thread
 // holds a capture (a press, drag or tear-off loop runs here) or after a short while without one,
 // runs the hand; the button goes up afterwards. A press that does not end by itself once the
@@ -207,6 +280,21 @@ public:
         PumpPending();
     }
     bool FrameAlive() const { return frameWindow && ::IsWindow(frameWindow); }
+    // The site answers the first such notice by making its command bars anew (a layout reset),
+    // with the frame staying; madeAnew tells it happened. The fixture's pointers into the old
+    // command bars are dropped then.
+    void MakeBarsAnewAt(Notice at, bool& madeAnew)
+    {
+        frame->hand = [this, at, &madeAnew](const Notice& notice, WPARAM, LPARAM) {
+            if (!(notice == at))
+                return false;
+            frame->hand = nullptr;
+            madeAnew = frame->CreateCommandBars(RUNTIME_CLASS(CProgramCommandBars)) != FALSE;
+            bars = nullptr;
+            menuBar = nullptr;
+            return true;
+        };
+    }
     // Ends what a case left: its tracking, held buttons, the frame.
     void CloseCase()
     {
@@ -308,6 +396,23 @@ TEST_F(SiteAnswerTest, Bug_AnAltLetterWhoseCommandClosesTheFrameTouchesNothingAf
     apppump::RunUntil([] { return false; }, 200);
     frame = nullptr;
     frameWindow = nullptr;
+}
+
+// The same command answered by making the command bars anew (a layout reset) leaves the frame
+// there: the key's handling writes nothing into the command bars it began with either.
+TEST_F(SiteAnswerTest, Bug_AnAltLetterWhoseCommandMakesTheCommandBarsAnewTouchesNothingOfTheOldOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPControl* button = menuBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    button->SetCaption(L"&Quit");
+    Relayout();
+    ASSERT_TRUE(button->IsCaptionVisible());
+    bool madeAnew = false;
+    MakeBarsAnewAt({WM_COMMAND, ID_TEST_PLAIN}, madeAnew);
+    ASSERT_TRUE(PressKeys({VK_MENU, 'Q'}));
+    EXPECT_TRUE(RunUntil([&] { return madeAnew; })) << "the command never ran";
+    RunUntil([] { return false; }, 200);
+    EXPECT_TRUE(FrameAlive());
 }
 
 // A click on a menu below a nested menu closes the nested menus above it, one after the other;
@@ -505,6 +610,90 @@ TEST_F(SiteAnswerTest, Bug_AMenuLetGoWhileCtrlDownExpandsItIsHeldUntilTheKeyIsHa
     EXPECT_FALSE(::IsWindow(menuWindow)) << "the menu let go of is still shown";
 }
 
+// A site may make its command bars anew in answer to a command (a layout reset); one that comes
+// while a pair of chords waits ends the wait, which then clears the chord message on the site
+// without touching the command bars it began with, freed with their old shortcut manager's list.
+TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewDuringAChordWaitAreNotTouchedWhenItEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    SetTestShortcuts(bars);
+    bool madeAnew = false;
+    MakeBarsAnewAt({WM_COMMAND, ID_TEST_CHECKED}, madeAnew);
+    const HWND site = frameWindow;
+    const ChordWaitSeen seen = RunChordWait(site, [site] { ::PostMessageW(site, WM_COMMAND, ID_TEST_CHECKED, 0); });
+    EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
+    EXPECT_TRUE(seen.ended) << "the command did not end the wait";
+    ASSERT_TRUE(madeAnew);
+    ASSERT_TRUE(FrameAlive());
+    EXPECT_EQ(std::wstring::npos, WindowText(::GetDlgItem(site, AFX_IDW_STATUS_BAR)).find(L"second key"))
+        << "the chord message stayed";
+    EXPECT_EQ(nullptr, ::GetCapture());
+}
+
+// The same answer to what the command bars tell their site when they make a bar and before the
+// toolbars' context menu shows: each call goes no further into the command bars it began with.
+TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewWhenTheyMakeACustomToolBarAreNotTouchedAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    bool madeAnew = false;
+    MakeBarsAnewAt({XTPWM_CREATECOMMANDBAR, 0}, madeAnew);
+    CXTPCommandBars* old = bars;
+    EXPECT_EQ(nullptr, old->CreateCustomToolBar(L"Custom", 0xE840)) << "a bar of the released command bars";
+    EXPECT_TRUE(madeAnew);
+    EXPECT_TRUE(FrameAlive());
+}
+
+TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewBeforeTheToolBarsMenuShowsAreNotTouchedAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Menu", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    Relayout();
+    bool madeAnew = false;
+    MakeBarsAnewAt({XTPWM_TOOLBARCONTEXTMENU, 0}, madeAnew);
+    // (a menu that shows anyway runs a loop of its own here: a hand ends it)
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        if (WaitFor([&] { return done.load() || ShownPopupCount(thread) > 0; }, 3000) && !done)
+            PressKeys({VK_ESCAPE});
+    });
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    bars->ShowToolbarsContextMenu(bar, rect.CenterPoint());
+    done = true;
+    hand.join();
+    EXPECT_TRUE(madeAnew);
+    EXPECT_TRUE(FrameAlive());
+}
+
+// A command sent from another thread while a pair of chords waits for its second one is handled
+// inside the wait; a handler that closes the frame takes the site's capture with it, and the wait
+// ends then, not at whatever input comes next.
+TEST_F(SiteAnswerTest, AChordWaitWhoseSiteACommandSentFromAnotherThreadClosesEndsWithNoFurtherInput)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    SetTestShortcuts(bars);
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != WM_COMMAND || notice.code != ID_TEST_CHECKED)
+            return false;
+        frame->hand = nullptr;
+        frame->DestroyWindow();
+        return true;
+    };
+    const HWND site = frameWindow;
+    const ChordWaitSeen seen = RunChordWait(site, [site] {
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(site, WM_COMMAND, ID_TEST_CHECKED, 0, SMTO_NORMAL, kGuiTimeoutMs, &answer);
+    });
+    EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
+    EXPECT_FALSE(::IsWindow(site)) << "the command did not close the frame";
+    EXPECT_TRUE(seen.ended) << "the wait went on after its site was gone";
+    EXPECT_EQ(nullptr, ::GetCapture());
+    frame = nullptr;
+    frameWindow = nullptr;
+}
+
 // ---- the table ---------------------------------------------------------------------------------------
 
 namespace {
@@ -555,6 +744,15 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
         t.RunUntil([&] { return PopupWindowShown() || (fired && quiet()); }, stepMs);
     };
     auto waitQuiet = [&](SiteAnswerTest& t) { t.RunUntil([&] { return quiet(); }, stepMs); };
+    // A wait for a second chord that ended leaves shortcuts on and, on a site still there, no
+    // chord message in its status bar.
+    auto expectWaitLeftNothing = [](SiteAnswerTest& t) {
+        if (!t.FrameAlive())
+            return;
+        EXPECT_EQ(0, t.bars->GetShortcutManager()->m_nDisableShortcuts);
+        const HWND statusBar = ::GetDlgItem(t.frameWindow, AFX_IDW_STATUS_BAR);
+        EXPECT_EQ(std::wstring::npos, WindowText(statusBar).find(L"second key"));
+    };
     auto toolbarWith = [](SiteAnswerTest& t, int type, const wchar_t* caption) {
         CXTPToolBar* bar = t.bars->CreateToolBar(L"Road", xtpBarTop);
         CXTPControl* control = bar->GetControls()->Add(type, ID_TEST_PLAIN);
@@ -596,6 +794,56 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
              PressKeys({VK_MENU, 'Q'});
              t.RunUntil([&] { return !t.frame->heard.empty() && quiet(); }, stepMs);
          }},
+        // Shortcuts reach the shortcut manager as the program's own keys do: the thread's loop
+        // offers each key to the frame, whose command bars hand it to the manager.
+        {"a shortcut of one chord (Ctrl+J)",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
+             SetTestShortcuts(t.bars);
+             t.Relayout();
+             return button;
+         },
+         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             PressKeys({VK_CONTROL, 'J'});
+             t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_PLAIN) > 0; }, stepMs);
+         },
+         {{WM_COMMAND, ID_TEST_PLAIN}}},
+        // The pair waits for its second chord in a loop of its own, with the site holding the
+        // capture: the command comes after the wait.
+        {"a shortcut of two chords (Ctrl+K, Ctrl+D)",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
+             SetTestShortcuts(t.bars);
+             t.Relayout();
+             return button;
+         },
+         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             const ChordWaitSeen seen = RunChordWait(t.frameWindow, [] { PressKeys({VK_CONTROL, 'D'}); });
+             EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
+             EXPECT_TRUE(seen.ended) << "Ctrl+D did not end the wait";
+             t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_PLAIN) > 0; }, stepMs);
+             expectWaitLeftNothing(t);
+         },
+         {{WM_COMMAND, ID_TEST_PLAIN}}},
+        // A command that comes while the pair waits (another part of the program posts it) is
+        // handled inside the wait, and ends it.
+        {"a command during a two-chord wait",
+         [&](SiteAnswerTest& t) {
+             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
+             SetTestShortcuts(t.bars);
+             t.Relayout();
+             return button;
+         },
+         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             const HWND site = t.frameWindow;
+             const ChordWaitSeen seen =
+                 RunChordWait(site, [site] { ::PostMessageW(site, WM_COMMAND, ID_TEST_CHECKED, 0); });
+             EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
+             EXPECT_TRUE(seen.ended) << "the command did not end the wait";
+             t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_CHECKED) > 0; }, stepMs);
+             expectWaitLeftNothing(t);
+         },
+         {{WM_COMMAND, ID_TEST_CHECKED}}},
         {"a popup toolbar",
          [&](SiteAnswerTest& t) {
              CXTPControl* popup = toolbarWith(t, xtpControlPopup, L"Tools");
