@@ -1149,15 +1149,18 @@ void CXTPCommandBar::OnLButtonDown(UINT flags, CPoint point)
         // Alt+drag moves a button without the customize dialog.
         CWnd* site = commandBars->GetSite();
         const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
+        // The site hears of customize mode and of the selection, and a key the drag's loop
+        // dispatched may close the frame (Alt+F4 with Alt held): either may end these command
+        // bars, by closing the frame or by making its command bars anew with the frame staying.
+        const CWndEndWatch barsEnd(commandBars->GetEndMark());
         commandBars->SetCustomizeMode(TRUE);
-        OpenControlPopup(-1);
+        if (!gone())
+            OpenControlPopup(-1);
         if (!gone())
             SelectControl(-1);
         if (!gone())
             control->CustomizeStartDrag(point);
-        // A key the drag's loop dispatched may have closed the frame (Alt+F4 with Alt held), and
-        // the command bars and this bar went with it.
-        if (::IsWindow(siteWindow)) {
+        if (::IsWindow(siteWindow) && !barsEnd.Ended()) {
             commandBars->SetCustomizeMode(FALSE);
             commandBars->RelayoutFrame();
         }

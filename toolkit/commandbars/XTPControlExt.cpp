@@ -346,13 +346,19 @@ void CXTPControlWindowList::Expand(DWORD)
 void CXTPControlToolbar::Execute()
 {
     // Ending the tracking closes the menus, which tells the site; its answer may close the frame
-    // with its command bars: the toolbar is flipped only while their site is there.
+    // with its command bars, or make its command bars anew with the frame staying, and this item
+    // may go with its menu: the toolbar is flipped only while the command bars it was listed
+    // from are there.
     CXTPCommandBars* commandBars = GetCommandBars();
-    CWnd* site = commandBars ? commandBars->GetSite() : nullptr;
+    if (!commandBars)
+        return;
+    CWnd* site = commandBars->GetSite();
     const HWND siteWindow = site ? site->GetSafeHwnd() : nullptr;
+    const int index = static_cast<int>(GetTag());
+    const CWndEndWatch barsEnd(commandBars->GetEndMark());
     CXTPCommandBars::EndAllTracking();
-    if (commandBars && (!siteWindow || ::IsWindow(siteWindow)))
-        commandBars->ToggleVisible(static_cast<int>(GetTag()));
+    if ((!siteWindow || ::IsWindow(siteWindow)) && !barsEnd.Ended())
+        commandBars->ToggleVisible(index);
 }
 
 CXTPControl* CXTPControlToolbar::Clone(BOOL recursive) { return CloneAs(this, recursive); }

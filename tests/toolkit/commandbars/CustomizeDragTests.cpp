@@ -1504,10 +1504,32 @@ TEST_F(CustomizeDragTest, Bug_AFrameClosedDuringACustomizeDragIsNotTouchedAfterI
 
 namespace {
 
-// The sample's frame offering the customize command, which Alt-dragging needs.
+// Command bars of a program's own class, larger than the toolkit's: made anew in place of those,
+// they never take the block just freed, so that a read of the old ones stays a read of freed
+// memory (and the heap check catches it).
+class CLargerCommandBars : public CXTPCommandBars {
+    DECLARE_DYNCREATE(CLargerCommandBars)
+public:
+    char extra[1024] = {};
+};
+IMPLEMENT_DYNCREATE(CLargerCommandBars, CXTPCommandBars)
+
+// The sample's frame offering the customize command, which Alt-dragging needs; a hand, when set,
+// hears the first change of the customize selection and is dropped before it runs.
 class CCustomizingFrame : public CBarSampleFrame {
 public:
     int customizeCommands = 0;
+    std::function<void()> onSelectionChanged;
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message == XTPWM_CUSTOMIZESELECTIONCHANGED && onSelectionChanged) {
+            const auto hand = std::move(onSelectionChanged);
+            onSelectionChanged = nullptr;
+            hand();
+        }
+        return CBarSampleFrame::OnWndMsg(message, wParam, lParam, result);
+    }
 
 protected:
     void OnCustomize() { ++customizeCommands; }
@@ -1567,6 +1589,33 @@ TEST_F(AltDragTest, AltDragMovesAButtonAndLeavesCustomizeModeOff)
     EXPECT_FALSE(commandBars->IsCustomizeMode());
     EXPECT_EQ((std::vector<UINT>{7001, 7003, 7004}), Ids(source));
     EXPECT_EQ((std::vector<UINT>{7101, 7002, 7102, 7103, 7104}), Ids(target));
+}
+
+// The site answers the customize mode an Alt-press turns on by making its command bars anew (a
+// layout reset), the frame staying: the press that began it touches nothing of the old command
+// bars afterwards (the heap check crashes on a read of them), and the new ones are not left in
+// customize mode.
+TEST_F(AltDragTest, Bug_CommandBarsMadeAnewWhenAnAltDragBeginsAreNotTouchedAfterIt)
+{
+    auto* site = static_cast<CCustomizingFrame*>(frame);
+    bool madeAnew = false;
+    site->onSelectionChanged = [&] {
+        madeAnew = site->CreateCommandBars(RUNTIME_CLASS(CLargerCommandBars)) != FALSE;
+        commandBars = nullptr;
+        source = target = nullptr;
+    };
+    const POINT from = Centre(source, 1);
+    ASSERT_TRUE(MovePointerTo(from));
+    ASSERT_TRUE(SendKey(VK_MENU, true));
+    ASSERT_TRUE(PressButton(MouseButton::Left, true));
+    EXPECT_TRUE(PumpUntil([&] { return madeAnew; }));
+    ASSERT_TRUE(PressButton(MouseButton::Left, false));
+    ASSERT_TRUE(SendKey(VK_MENU, false));
+    PumpPending();
+    EXPECT_TRUE(::IsWindow(site->GetSafeHwnd()));
+    ASSERT_NE(nullptr, site->GetCommandBars());
+    EXPECT_FALSE(site->GetCommandBars()->IsCustomizeMode());
+    EXPECT_EQ(nullptr, ::GetCapture());
 }
 
 // The close command that Alt+F4 gives, dispatched by the loop of an Alt-drag, closes the frame

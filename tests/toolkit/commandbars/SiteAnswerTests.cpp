@@ -147,6 +147,25 @@ int ShownPopupCount(DWORD thread)
     return count;
 }
 
+// The first visible popup bar window of a thread, or null.
+HWND FirstShownPopup(DWORD thread)
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(window, name, 32);
+            if (::IsWindowVisible(window) && std::wcscmp(name, L"XTPPopupBar") == 0) {
+                *reinterpret_cast<HWND*>(parameter) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // The site's shortcuts: Ctrl+J alone, and Ctrl+K followed by Ctrl+D, both for ID_TEST_PLAIN.
 // (The sample's own Ctrl+K accelerator is off: OpenFrame drops the frame's table.)
 void SetTestShortcuts(CXTPCommandBars* bars)
@@ -664,6 +683,39 @@ TEST_F(SiteAnswerTest, Bug_CommandBarsMadeAnewBeforeTheToolBarsMenuShowsAreNotTo
     done = true;
     hand.join();
     EXPECT_TRUE(madeAnew);
+    EXPECT_TRUE(FrameAlive());
+}
+
+// An item of the toolbars' context menu, clicked, closes the menu before it shows or hides its
+// toolbar; the site answers the menu's closing by making its command bars anew: the item flips no
+// toolbar of the released command bars (a freed read under the heap check).
+TEST_F(SiteAnswerTest, CommandBarsMadeAnewWhenAToolbarsMenuItemClosesTheMenuAreNotTouchedAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Listed", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    bar->SetCloseable(TRUE);
+    Relayout();
+    bool madeAnew = false;
+    MakeBarsAnewAt({XTPWM_UNINITCOMMANDSPOPUP, 0}, madeAnew);
+    const DWORD thread = ::GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::thread hand([&] {
+        // (the menu lists the one closeable toolbar: its item fills the menu)
+        HWND menu = nullptr;
+        if (WaitFor([&] { return done.load() || (menu = FirstShownPopup(thread)) != nullptr; }, kGuiTimeoutMs) &&
+            !done) {
+            RECT rect{};
+            ::GetWindowRect(menu, &rect);
+            ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+        }
+    });
+    CRect rect;
+    bar->GetWindowRect(&rect);
+    bars->ShowToolbarsContextMenu(bar, rect.CenterPoint());
+    done = true;
+    hand.join();
+    EXPECT_TRUE(madeAnew) << "the item's command closed the menu";
     EXPECT_TRUE(FrameAlive());
 }
 
