@@ -231,46 +231,67 @@ TEST_F(Runner, UninstallWithoutAdministratorRightsFailsBeforeReadingAnything)
     EXPECT_EQ("Error. The administrator privileges is required to run the script.", testsupport::Utf8(lines[0].View()));
 }
 
-struct MessageBoxSearch {
-    HWND box = nullptr;
-};
-
-BOOL CALLBACK FindOwnMessageBox(HWND window, LPARAM param)
-{
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (processId == GetCurrentProcessId() && IsWindowVisible(window) && CString(className) == L"#32770") {
-        reinterpret_cast<MessageBoxSearch*>(param)->box = window;
-        return FALSE;
+// Reads and answers the message boxes this thread shows, as each becomes active: the box is read
+// on the thread that shows it, before anything else on the shared display can close it (a key
+// another program sends, a click), and its text is set by then. A helper thread polling for the
+// box lost that race now and then, and read no box at all.
+class OwnMessageBoxAnswer {
+public:
+    OwnMessageBoxAnswer()
+    {
+        s_current = this;
+        m_hook = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
     }
-    return TRUE;
-}
+    ~OwnMessageBoxAnswer()
+    {
+        if (m_hook)
+            UnhookWindowsHookEx(m_hook);
+        s_current = nullptr;
+    }
+    OwnMessageBoxAnswer(const OwnMessageBoxAnswer&) = delete;
+    OwnMessageBoxAnswer& operator=(const OwnMessageBoxAnswer&) = delete;
+
+    bool Hooked() const { return m_hook != nullptr; }
+    std::vector<CString> texts;   // one for each box shown, in order
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE && s_current) {
+            const HWND window = reinterpret_cast<HWND>(wParam);
+            wchar_t className[16] = {};
+            GetClassNameW(window, className, 16);
+            if (CString(className) == L"#32770") {
+                wchar_t text[200] = {};
+                GetDlgItemTextW(window, 0xFFFF, text, 200);
+                s_current->texts.emplace_back(text);
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    static inline OwnMessageBoxAnswer* s_current = nullptr;
+    HHOOK m_hook = nullptr;
+};
 
 TEST_F(Runner, InstallWithoutAdministratorRightsTellsTheUserAndFails)
 {
     SetAdminCheckForTests([] { return false; });
-    // The message box holds the action until someone answers it: a helper reads and answers it.
-    CString shown;
-    std::thread answer([&] {
-        MessageBoxSearch search;
-        if (testsupport::WaitFor([&] {
-                EnumWindows(FindOwnMessageBox, reinterpret_cast<LPARAM>(&search));
-                return search.box != nullptr;
-            }, 20000)) {
-            wchar_t text[200] = {};
-            GetDlgItemTextW(search.box, 0xFFFF, text, 200);
-            shown = text;
-            PostMessageW(search.box, WM_COMMAND, IDOK, 0);
-        }
-    });
-    const UINT result = RunInstallAction(m_session.Handle(), 0);
-    answer.join();
+    UINT result = 0;
+    std::vector<CString> shown;
+    {
+        // The message box holds the action until someone answers it.
+        OwnMessageBoxAnswer answer;
+        ASSERT_TRUE(answer.Hooked());
+        result = RunInstallAction(m_session.Handle(), 0);
+        shown = answer.texts;
+    }
     SetAdminCheckForTests(nullptr);
 
     EXPECT_EQ(1603u, result);
-    EXPECT_EQ("The administrator privileges are required to install this package.", testsupport::Utf8(shown.View()));
+    ASSERT_EQ(1u, shown.size()) << "one message box, shown and answered";
+    EXPECT_EQ("The administrator privileges are required to install this package.", testsupport::Utf8(shown[0].View()));
     const std::vector<CString> lines = m_session.LogLines();
     ASSERT_EQ(1u, lines.size()) << "log:" << m_session.LogText();
     EXPECT_EQ("Error. The administrator privileges are required to run the script.",
