@@ -812,6 +812,14 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
         return control;
     };
 
+    // A toolbar button for the shortcuts' command, and the site's shortcuts.
+    auto withShortcuts = [&](SiteAnswerTest& t) {
+        CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
+        SetTestShortcuts(t.bars);
+        t.Relayout();
+        return button;
+    };
+
     const std::vector<Road> roads = {
         {"a menu by the mouse", [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
          [&](SiteAnswerTest& t, CXTPControl* title, const bool& fired) {
@@ -849,12 +857,7 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
         // Shortcuts reach the shortcut manager as the program's own keys do: the thread's loop
         // offers each key to the frame, whose command bars hand it to the manager.
         {"a shortcut of one chord (Ctrl+J)",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
-             SetTestShortcuts(t.bars);
-             t.Relayout();
-             return button;
-         },
+         withShortcuts,
          [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
              PressKeys({VK_CONTROL, 'J'});
              t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_PLAIN) > 0; }, stepMs);
@@ -863,12 +866,7 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
         // The pair waits for its second chord in a loop of its own, with the site holding the
         // capture: the command comes after the wait.
         {"a shortcut of two chords (Ctrl+K, Ctrl+D)",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
-             SetTestShortcuts(t.bars);
-             t.Relayout();
-             return button;
-         },
+         withShortcuts,
          [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
              const ChordWaitSeen seen = RunChordWait(t.frameWindow, [] { PressKeys({VK_CONTROL, 'D'}); });
              EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
@@ -880,12 +878,7 @@ TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
         // A command that comes while the pair waits (another part of the program posts it) is
         // handled inside the wait, and ends it.
         {"a command during a two-chord wait",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
-             SetTestShortcuts(t.bars);
-             t.Relayout();
-             return button;
-         },
+         withShortcuts,
          [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
              const HWND site = t.frameWindow;
              const ChordWaitSeen seen =
