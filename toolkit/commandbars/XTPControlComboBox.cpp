@@ -26,9 +26,12 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_SERIAL(CXTPControlComboBoxPopupBar, CXTPPopupBar, VERSIONABLE_SCHEMA | 38)
 IMPLEMENT_SERIAL(CXTPControlComboBoxList, CXTPControlComboBoxPopupBar, VERSIONABLE_SCHEMA | 38)
@@ -190,6 +193,27 @@ void CXTPControlComboBoxList::AppendItem(const CString& text, DWORD_PTR data)
     const LRESULT index = ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
     if (index >= 0)
         ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+}
+
+void CXTPControlComboBoxList::AppendItems(const std::vector<std::pair<CString, DWORD_PTR>>& items)
+{
+    if (!m_hWnd || items.empty())
+        return;
+    size_t characters = 0;
+    for (const auto& item : items)
+        characters += static_cast<size_t>(item.first.GetLength()) + 1;
+    ::SendMessageW(m_hWnd, LB_INITSTORAGE, static_cast<WPARAM>(items.size()),
+                   static_cast<LPARAM>(std::min<size_t>(characters * sizeof(wchar_t), INT_MAX)));
+    // Without redrawing, the list box leaves its scroll bar and item rectangles until redrawing is
+    // on again, instead of working them out once per item. Turning it on again marks a hidden
+    // window visible where the default handling answers it: a hidden list is hidden again.
+    const BOOL visible = ::IsWindowVisible(m_hWnd);
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    for (const auto& [text, data] : items)
+        AppendItem(text, data);
+    ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    if (!visible && (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE))
+        ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void CXTPControlComboBoxList::SetListOwner(HWND owner)
@@ -594,13 +618,13 @@ void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
     }
     long count = 0;
     section->ExchangeValue(L"Count", VT_I4, &count, &none);
-    // The items live in the window: a list read from a stream is made by its run-time class,
-    // without one, and makes it now, or its keys would find nothing to move through.
-    CreateListWindow();
-    ResetContent();
     // A negative count means no items, and a missing item ends the list: a damaged store never
     // fills the list with empty rows. A positional stream is read to the end of its items all the
     // same, to stay in step, but no list keeps more than a list box can show.
+    // The items are all read before any goes into the window: a stream that turns out damaged
+    // further on throws before the list box did any work for it (tens of thousands of items
+    // added one by one cost the list box most of a second), and the rest go in as one batch.
+    std::vector<std::pair<CString, DWORD_PTR>> loaded;
     for (long i = 0; i < count; ++i) {
         CString name;
         name.Format(L"Item%i", static_cast<int>(i));
@@ -612,9 +636,14 @@ void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
             name.Format(L"ItemData%i", static_cast<int>(i));
             section->ExchangeValue(name, VT_I4, &data, &none);
         }
-        if (GetCount() < kComboMaxLoadedItems)
-            AppendItem(text, static_cast<DWORD_PTR>(static_cast<DWORD>(data)));
+        if (loaded.size() < static_cast<size_t>(kComboMaxLoadedItems))
+            loaded.emplace_back(text, static_cast<DWORD_PTR>(static_cast<DWORD>(data)));
     }
+    // The items live in the window: a list read from a stream is made by its run-time class,
+    // without one, and makes it now, or its keys would find nothing to move through.
+    CreateListWindow();
+    ResetContent();
+    AppendItems(loaded);
 }
 
 void CXTPControlComboBoxList::CopyFrom(CXTPCommandBar* other, BOOL recursive)
@@ -626,13 +655,17 @@ void CXTPControlComboBoxList::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_nListIconId = list->m_nListIconId;
     m_dwListStyle = list->m_dwListStyle;
     // A clone is made without a window (by its run-time class): it makes one for the items.
-    CreateListWindow();
-    ResetContent();
-    for (int i = 0; i < list->GetCount(); ++i) {
+    std::vector<std::pair<CString, DWORD_PTR>> items;
+    const int count = list->GetCount();
+    items.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
         CString text;
         list->GetText(i, text);
-        AppendItem(text, list->GetItemData(i));
+        items.emplace_back(text, list->GetItemData(i));
     }
+    CreateListWindow();
+    ResetContent();
+    AppendItems(items);
 }
 
 // ---- the combo: life ----------------------------------------------------------------------------------

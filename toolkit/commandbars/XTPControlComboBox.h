@@ -15,6 +15,9 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 
+#include <utility>
+#include <vector>
+
 class CXTPControlComboBox;
 
 // Selection state of a combo box while the pointer is over its drop-down button.
@@ -126,6 +129,8 @@ protected:
 private:
     // Adds an item with its data to the window; nothing without one.
     void AppendItem(const CString& text, DWORD_PTR data);
+    // Adds the items in one batch, the list box redrawing once at the end.
+    void AppendItems(const std::vector<std::pair<CString, DWORD_PTR>>& items);
 };
 
 class CXTPControlComboBox : public CXTPControlPopup {

@@ -687,6 +687,74 @@ TEST_F(ComboBoxTest, Bug_AListComboLoadedOrResetTakesKeysAndTheWheelBeforeItsFir
     }
 }
 
+// A long list brought back by a load or a reset keeps every item in order and stays hidden until
+// it drops down; then its scroll bar spans all the items and a page of rows.
+TEST_F(ComboBoxTest, ALongListLoadedOrResetDropsDownWithEveryItemAndItsScrollBar)
+{
+    constexpr int kItems = 40;
+    constexpr int kRows = 8;
+    enum class Road { Loaded, Reset };
+    const struct {
+        const char* what;
+        Road road;
+        int barId;
+    } cases[] = {{"restored from a saved state", Road::Loaded, 330}, {"copied back by a reset", Road::Reset, 340}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CXTPControlComboBox* model = AddCombo(FALSE, {});
+        for (int i = 0; i < kItems; ++i)
+            model->AddString((L"item " + std::to_wstring(i)).c_str());
+        model->SetDropDownItemCount(kRows);
+        auto* modelBar = static_cast<CXTPToolBar*>(model->GetParent());
+        modelBar->SetBarID(c.barId);
+        CXTPToolBar* bar = nullptr;
+        if (c.road == Road::Loaded) {
+            modelBar->SetBuiltIn(FALSE);
+            XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+            params.pCommandBars = commandBars;
+            CMemFile stream;
+            ASSERT_TRUE(commandBars->SaveControlsStream(&stream, params));
+            commandBars->RemoveToolBar(modelBar);
+            ASSERT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
+            bar = commandBars->GetToolBarById(c.barId);
+        } else {
+            modelBar->SetBuiltIn(TRUE);
+            modelBar->GetControls()->CreateOriginalControls();
+            modelBar->Reset(FALSE);
+            bar = modelBar;
+        }
+        ASSERT_NE(nullptr, bar);
+        commandBars->RelayoutFrame(FALSE);
+        PumpPending();
+        CXTPControlComboBox* combo = nullptr;
+        for (int i = 0; i < bar->GetControlCount() && !combo; ++i)
+            combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControl(i));
+        ASSERT_NE(nullptr, combo);
+        const HWND list = ListWindow(combo);
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(0, ::GetWindowLongPtrW(list, GWL_STYLE) & WS_VISIBLE) << "hidden before its first drop-down";
+        ASSERT_EQ(kItems, static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0)));
+        for (int i = 0; i < kItems; ++i) {
+            wchar_t text[32] = {};
+            ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            EXPECT_EQ(L"item " + std::to_wstring(i), std::wstring(text));
+        }
+        ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
+        ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
+        SCROLLINFO info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        ASSERT_TRUE(::GetScrollInfo(list, SB_VERT, &info));
+        EXPECT_EQ(0, info.nMin);
+        EXPECT_EQ(kItems - 1, info.nMax);
+        EXPECT_EQ(static_cast<UINT>(kRows), info.nPage);
+        ASSERT_TRUE(PressKeys({VK_ESCAPE}));
+        ASSERT_TRUE(PumpUntil([&] { return !ListShown(combo); }));
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
+}
+
 // ---- the list's height and drawing -------------------------------------------------------------------
 
 TEST_F(ComboBoxTest, TheListIsAsHighAsTheItemsItShows)
