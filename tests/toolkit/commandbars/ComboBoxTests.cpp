@@ -136,6 +136,51 @@ protected:
         return edit && ClickCentre(edit) && PumpUntil([&] { return ::GetFocus() == edit && combo->IsFocused(); });
     }
 
+    // A list combo brought back without a drop-down: restored from a saved state, or copied back
+    // by its toolbar's reset. Answers the combo on the bar that stands for the model's.
+    enum class Road { Loaded, Reset };
+    CXTPControlComboBox* BringBack(Road road, CXTPControlComboBox* model, int barId)
+    {
+        auto* modelBar = static_cast<CXTPToolBar*>(model->GetParent());
+        modelBar->SetBarID(barId);
+        CXTPToolBar* bar = nullptr;
+        if (road == Road::Loaded) {
+            // The program's own toolbar, saved and taken away, then brought back by the load.
+            modelBar->SetBuiltIn(FALSE);
+            XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
+            params.pCommandBars = commandBars;
+            CMemFile stream;
+            EXPECT_TRUE(commandBars->SaveControlsStream(&stream, params));
+            commandBars->RemoveToolBar(modelBar);
+            EXPECT_EQ(nullptr, commandBars->GetToolBarById(barId));
+            EXPECT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
+            bar = commandBars->GetToolBarById(barId);
+        } else {
+            // The originals as customizing keeps them; the reset copies them back.
+            modelBar->SetBuiltIn(TRUE);
+            modelBar->GetControls()->CreateOriginalControls();
+            modelBar->Reset(FALSE);
+            bar = modelBar;
+        }
+        if (!bar)
+            return nullptr;
+        commandBars->RelayoutFrame(FALSE);
+        PumpPending();
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            if (auto* combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControl(i)))
+                return combo;
+        }
+        return nullptr;
+    }
+
+    struct BringBackRoad {
+        const char* what;
+        Road road;
+        int barIdOffset;
+    };
+    static constexpr BringBackRoad kBringBackRoads[] = {{"restored from a saved state", Road::Loaded, 0},
+                                                        {"copied back by a reset", Road::Reset, 10}};
+
     RegistryApp app{L"ComboBoxes"};
     CComboTestFrame* frame = nullptr;
     CXTPCommandBars* commandBars = nullptr;
@@ -626,43 +671,12 @@ TEST_F(ComboBoxTest, TheWheelStepsAFocusedClosedComboAndLeavesAnOpenOneAlone)
 // filled by the program.
 TEST_F(ComboBoxTest, Bug_AListComboLoadedOrResetTakesKeysAndTheWheelBeforeItsFirstDropDown)
 {
-    enum class Road { Loaded, Reset };
-    const struct {
-        const char* what;
-        Road road;
-        int barId;
-    } cases[] = {{"restored from a saved state", Road::Loaded, 310}, {"copied back by a reset", Road::Reset, 320}};
-    for (const auto& c : cases) {
+    for (const BringBackRoad& c : kBringBackRoads) {
         SCOPED_TRACE(c.what);
-        CXTPControlComboBox* model = AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"});
-        auto* modelBar = static_cast<CXTPToolBar*>(model->GetParent());
-        modelBar->SetBarID(c.barId);
-        CXTPToolBar* bar = nullptr;
-        if (c.road == Road::Loaded) {
-            // The program's own toolbar, saved and taken away, then brought back by the load.
-            modelBar->SetBuiltIn(FALSE);
-            XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
-            params.pCommandBars = commandBars;
-            CMemFile stream;
-            ASSERT_TRUE(commandBars->SaveControlsStream(&stream, params));
-            commandBars->RemoveToolBar(modelBar);
-            ASSERT_EQ(nullptr, commandBars->GetToolBarById(c.barId));
-            ASSERT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
-            bar = commandBars->GetToolBarById(c.barId);
-        } else {
-            // The originals as customizing keeps them; the reset copies them back.
-            modelBar->SetBuiltIn(TRUE);
-            modelBar->GetControls()->CreateOriginalControls();
-            modelBar->Reset(FALSE);
-            bar = modelBar;
-        }
-        ASSERT_NE(nullptr, bar);
-        commandBars->RelayoutFrame(FALSE);
-        PumpPending();
-        CXTPControlComboBox* combo = nullptr;
-        for (int i = 0; i < bar->GetControlCount() && !combo; ++i)
-            combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControl(i));
+        const int barId = 310 + c.barIdOffset;
+        CXTPControlComboBox* combo = BringBack(c.road, AddCombo(FALSE, {L"alpha", L"bravo", L"charlie"}), barId);
         ASSERT_NE(nullptr, combo);
+        auto* bar = static_cast<CXTPToolBar*>(combo->GetParent());
         ASSERT_EQ(3, combo->GetCount());
         ASSERT_EQ(-1, combo->GetCurSel());
         combo->SetFocused(TRUE);   // as Tab or a keyboard tip would
@@ -693,43 +707,16 @@ TEST_F(ComboBoxTest, ALongListLoadedOrResetDropsDownWithEveryItemAndItsScrollBar
 {
     constexpr int kItems = 40;
     constexpr int kRows = 8;
-    enum class Road { Loaded, Reset };
-    const struct {
-        const char* what;
-        Road road;
-        int barId;
-    } cases[] = {{"restored from a saved state", Road::Loaded, 330}, {"copied back by a reset", Road::Reset, 340}};
-    for (const auto& c : cases) {
+    for (const BringBackRoad& c : kBringBackRoads) {
         SCOPED_TRACE(c.what);
+        const int barId = 330 + c.barIdOffset;
         CXTPControlComboBox* model = AddCombo(FALSE, {});
         for (int i = 0; i < kItems; ++i)
             model->AddString((L"item " + std::to_wstring(i)).c_str());
         model->SetDropDownItemCount(kRows);
-        auto* modelBar = static_cast<CXTPToolBar*>(model->GetParent());
-        modelBar->SetBarID(c.barId);
-        CXTPToolBar* bar = nullptr;
-        if (c.road == Road::Loaded) {
-            modelBar->SetBuiltIn(FALSE);
-            XTP_COMMANDBARS_PROPEXCHANGE_PARAM params;
-            params.pCommandBars = commandBars;
-            CMemFile stream;
-            ASSERT_TRUE(commandBars->SaveControlsStream(&stream, params));
-            commandBars->RemoveToolBar(modelBar);
-            ASSERT_TRUE(commandBars->LoadControlsFromFile(&stream, TRUE));
-            bar = commandBars->GetToolBarById(c.barId);
-        } else {
-            modelBar->SetBuiltIn(TRUE);
-            modelBar->GetControls()->CreateOriginalControls();
-            modelBar->Reset(FALSE);
-            bar = modelBar;
-        }
-        ASSERT_NE(nullptr, bar);
-        commandBars->RelayoutFrame(FALSE);
-        PumpPending();
-        CXTPControlComboBox* combo = nullptr;
-        for (int i = 0; i < bar->GetControlCount() && !combo; ++i)
-            combo = dynamic_cast<CXTPControlComboBox*>(bar->GetControl(i));
+        CXTPControlComboBox* combo = BringBack(c.road, model, barId);
         ASSERT_NE(nullptr, combo);
+        auto* bar = static_cast<CXTPToolBar*>(combo->GetParent());
         const HWND list = ListWindow(combo);
         ASSERT_NE(nullptr, list);
         EXPECT_EQ(0, ::GetWindowLongPtrW(list, GWL_STYLE) & WS_VISIBLE) << "hidden before its first drop-down";
