@@ -186,16 +186,7 @@ BOOL CXTPControlComboBoxList::CreateListWindow()
     return TRUE;
 }
 
-void CXTPControlComboBoxList::AppendItem(const CString& text, DWORD_PTR data)
-{
-    if (!m_hWnd)
-        return;
-    const LRESULT index = ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
-    if (index >= 0)
-        ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
-}
-
-void CXTPControlComboBoxList::AppendItems(const std::vector<std::pair<CString, DWORD_PTR>>& items)
+void CXTPControlComboBoxList::AppendItems(const Items& items)
 {
     if (!m_hWnd || items.empty())
         return;
@@ -209,8 +200,11 @@ void CXTPControlComboBoxList::AppendItems(const std::vector<std::pair<CString, D
     // window visible where the default handling answers it: a hidden list is hidden again.
     const BOOL visible = ::IsWindowVisible(m_hWnd);
     ::SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    for (const auto& [text, data] : items)
-        AppendItem(text, data);
+    for (const auto& [text, data] : items) {
+        const LRESULT index = ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        if (index >= 0)
+            ::SendMessageW(m_hWnd, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+    }
     ::SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
     if (!visible && (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_VISIBLE))
         ::ShowWindow(m_hWnd, SW_HIDE);
@@ -624,7 +618,7 @@ void CXTPControlComboBoxList::ExchangeProperties(CXTPPropExchange* px)
     // The items are all read before any goes into the window: a stream that turns out damaged
     // further on throws before the list box did any work for it (tens of thousands of items
     // added one by one cost the list box most of a second), and the rest go in as one batch.
-    std::vector<std::pair<CString, DWORD_PTR>> loaded;
+    Items loaded;
     for (long i = 0; i < count; ++i) {
         CString name;
         name.Format(L"Item%i", static_cast<int>(i));
@@ -655,7 +649,7 @@ void CXTPControlComboBoxList::CopyFrom(CXTPCommandBar* other, BOOL recursive)
     m_nListIconId = list->m_nListIconId;
     m_dwListStyle = list->m_dwListStyle;
     // A clone is made without a window (by its run-time class): it makes one for the items.
-    std::vector<std::pair<CString, DWORD_PTR>> items;
+    Items items;
     const int count = list->GetCount();
     items.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {

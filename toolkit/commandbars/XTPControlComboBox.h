@@ -127,10 +127,11 @@ protected:
     BOOL m_bReallyDestroy = FALSE;
 
 private:
-    // Adds an item with its data to the window; nothing without one.
-    void AppendItem(const CString& text, DWORD_PTR data);
-    // Adds the items in one batch, the list box redrawing once at the end.
-    void AppendItems(const std::vector<std::pair<CString, DWORD_PTR>>& items);
+    // Texts with their item data, in list order.
+    using Items = std::vector<std::pair<CString, DWORD_PTR>>;
+    // Adds the items with their data to the window in one batch, the list box redrawing once at
+    // the end; nothing without a window.
+    void AppendItems(const Items& items);
 };
 
 class CXTPControlComboBox : public CXTPControlPopup {

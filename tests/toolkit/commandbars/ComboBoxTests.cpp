@@ -701,8 +701,8 @@ TEST_F(ComboBoxTest, Bug_AListComboLoadedOrResetTakesKeysAndTheWheelBeforeItsFir
     }
 }
 
-// A long list brought back by a load or a reset keeps every item in order and stays hidden until
-// it drops down; then its scroll bar spans all the items and a page of rows.
+// A long list brought back by a load or a reset keeps every item and its data in order and stays
+// hidden until it drops down; then its scroll bar spans all the items and a page of rows.
 TEST_F(ComboBoxTest, ALongListLoadedOrResetDropsDownWithEveryItemAndItsScrollBar)
 {
     constexpr int kItems = 40;
@@ -711,8 +711,10 @@ TEST_F(ComboBoxTest, ALongListLoadedOrResetDropsDownWithEveryItemAndItsScrollBar
         SCOPED_TRACE(c.what);
         const int barId = 330 + c.barIdOffset;
         CXTPControlComboBox* model = AddCombo(FALSE, {});
-        for (int i = 0; i < kItems; ++i)
-            model->AddString((L"item " + std::to_wstring(i)).c_str());
+        for (int i = 0; i < kItems; ++i) {
+            const int index = model->AddString((L"item " + std::to_wstring(i)).c_str());
+            model->GetComboList()->SetItemData(index, static_cast<DWORD_PTR>(1000 + i));
+        }
         model->SetDropDownItemCount(kRows);
         CXTPControlComboBox* combo = BringBack(c.road, model, barId);
         ASSERT_NE(nullptr, combo);
@@ -725,6 +727,7 @@ TEST_F(ComboBoxTest, ALongListLoadedOrResetDropsDownWithEveryItemAndItsScrollBar
             wchar_t text[32] = {};
             ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
             EXPECT_EQ(L"item " + std::to_wstring(i), std::wstring(text));
+            EXPECT_EQ(1000 + i, static_cast<int>(::SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
         }
         ASSERT_TRUE(ClickAt(ScreenPointOf(combo, 20)));
         ASSERT_TRUE(PumpUntil([&] { return ListShown(combo); }));
