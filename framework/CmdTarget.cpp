@@ -58,7 +58,7 @@ DWORD CCmdTarget::ExternalRelease()
 
 void CCmdTarget::OnFinalRelease()
 {
-    delete this;
+    AfxDeleteObject(this);
 }
 
 IUnknown* CCmdTarget::GetInterface(const void* iid)

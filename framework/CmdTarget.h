@@ -15,10 +15,13 @@
 // With a handler-info argument OnCmdMsg only answers whether a handler exists and runs nothing.
 //
 // Reference counting: the count starts at 1. The release that takes it to 0 calls OnFinalRelease,
-// which deletes the object. COM objects nested in a command target (BEGIN_INTERFACE_PART) forward
+// which deletes the object through AfxFreeObject (Lifetime.h): while the thread handles a message
+// the memory waits for the end of that handling, so an object released by an answer can still be
+// looked at (its count 0 says it has ended) by the code that sent the notice. COM objects nested in a command target (BEGIN_INTERFACE_PART) forward
 // their IUnknown calls to the External* functions, and the interface table (BEGIN_INTERFACE_MAP)
 // answers their QueryInterface.
 
+#include "framework/Lifetime.h"
 #include "framework/Object.h"
 
 #include <unknwn.h>
@@ -253,8 +256,11 @@ public:
     // The nested object for the interface without a reference added; null when none.
     IUnknown* GetInterface(const void* iid);
     IUnknown* GetControllingUnknown() { return GetInterface(&IID_IUnknown); }
-    // Called when the count falls to 0; deletes the object.
+    // Called when the count falls to 0; deletes the object (AfxDeleteObject).
     virtual void OnFinalRelease();
+    // TRUE once the count has fallen to 0: the object has ended, though its memory may still wait
+    // for the end of the message being handled.
+    BOOL HasEnded() const { return m_dwRef <= 0; }
 
     // Routes a command through this object's table; TRUE when a handler took it. See the top of
     // this file for code and handlerInfo.
@@ -264,6 +270,8 @@ public:
     const AFX_MSGMAP_ENTRY* FindCommandEntry(UINT nID, UINT nMessage, UINT nCode) const;
 
     volatile LONG m_dwRef = 1;
+    // When the object was made: a modal loop frees only what was made after it began.
+    const ULONGLONG m_nBirthMark = AfxTakeBirthMark();
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
@@ -276,3 +284,6 @@ protected:
     static BOOL DispatchCmdEntry(CCmdTarget* target, const AFX_MSGMAP_ENTRY* entry, UINT nID,
                                  UINT nMessage, UINT nCode, void* pExtra);
 };
+
+// Command targets carry their birth mark to AfxDeleteObject.
+inline ULONGLONG AfxBirthMarkOf(const CCmdTarget* target) { return target->m_nBirthMark; }

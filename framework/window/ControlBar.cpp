@@ -49,7 +49,7 @@ BOOL CControlBar::PreCreateWindow(CREATESTRUCTW& cs)
 void CControlBar::PostNcDestroy()
 {
     if (m_bAutoDelete)
-        delete this;
+        AfxDeleteObject(this);
 }
 
 void CControlBar::AttachToFrame(CWnd* pParentWnd)

@@ -66,7 +66,7 @@ CDocument* CDocTemplate::CreateNewDocument()
     CObject* pObject = m_pDocClass->CreateObject();
     auto* pDocument = dynamic_cast<CDocument*>(pObject);
     if (!pDocument) {
-        delete pObject;
+        AfxDeleteObject(pObject);
         return nullptr;
     }
     AddDocument(pDocument);
@@ -85,7 +85,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
     CObject* pObject = m_pFrameClass->CreateObject();
     auto* pFrame = dynamic_cast<CFrameWnd*>(pObject);
     if (!pFrame) {
-        delete pObject;
+        AfxDeleteObject(pObject);
         return nullptr;
     }
     // A child frame of an MDI program goes inside the main window.
@@ -97,7 +97,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
         // A frame whose creation reached PostNcDestroy deleted itself there; one that never got
         // that far is still ours.
         if (!watch.Ended())
-            delete pFrame;
+            AfxDeleteObject(pFrame);
         return nullptr;
     }
     return pFrame;
@@ -238,7 +238,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const wchar_t* lpszPathName, BOO
         if (!pFrame) {
             if (bCreated) {
                 RemoveDocument(pDocument);
-                delete pDocument;
+                AfxDeleteObject(pDocument);
             }
             return nullptr;
         }
@@ -357,7 +357,7 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const wchar_t* lpszPathName, BOOL
     pDocument->m_bAutoDelete = bAutoDelete;
     if (!pFrame) {
         RemoveDocument(pDocument);
-        delete pDocument;
+        AfxDeleteObject(pDocument);
         return nullptr;
     }
     if (!lpszPathName) {

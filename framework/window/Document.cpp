@@ -173,7 +173,7 @@ void CDocument::OnCloseDocument()
     m_bAutoDelete = bAutoDelete;
     DeleteContents();
     if (m_bAutoDelete)
-        delete this;
+        AfxDeleteObject(this);
 }
 
 void CDocument::Serialize(CArchive&) {}

@@ -283,7 +283,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
     CObject* pObject = pContext->m_pNewViewClass->CreateObject();
     CWnd* pView = dynamic_cast<CWnd*>(pObject);
     if (!pView) {
-        delete pObject;
+        AfxDeleteObject(pObject);
         return nullptr;
     }
     // The view is made empty: the frame lays it out.
@@ -293,7 +293,7 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         // A view whose creation reached PostNcDestroy deleted itself there; one that never got
         // that far is still ours.
         if (!watch.Ended())
-            delete pView;
+            AfxDeleteObject(pView);
         return nullptr;
     }
     if (pView->GetExStyle() & WS_EX_CLIENTEDGE)
@@ -376,7 +376,7 @@ void CFrameWnd::OnNcDestroy()
 
 void CFrameWnd::PostNcDestroy()
 {
-    delete this;
+    AfxDeleteObject(this);
 }
 
 namespace {

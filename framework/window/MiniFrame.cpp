@@ -46,7 +46,7 @@ BOOL CMiniFrameWnd::PreCreateWindow(CREATESTRUCTW& cs)
 void CMiniFrameWnd::PostNcDestroy()
 {
     if (m_bAutoDelete)
-        delete this;
+        AfxDeleteObject(this);
 }
 
 LRESULT CMiniFrameWnd::OnFloatStatus(WPARAM wParam, LPARAM)

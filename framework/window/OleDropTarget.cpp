@@ -125,6 +125,7 @@ HRESULT COleDropTarget::XDropTarget::QueryInterface(REFIID iid, void** ppvObj)
 
 HRESULT COleDropTarget::XDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect)
 {
+    CHandlingScope handling;    // a drop may end what the target is looking at
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     if (!effect)
         return E_INVALIDARG;
@@ -140,6 +141,7 @@ HRESULT COleDropTarget::XDropTarget::DragEnter(IDataObject* data, DWORD keyState
 
 HRESULT COleDropTarget::XDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* effect)
 {
+    CHandlingScope handling;    // a drop may end what the target is looking at
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     if (!effect)
         return E_INVALIDARG;
@@ -150,6 +152,7 @@ HRESULT COleDropTarget::XDropTarget::DragOver(DWORD keyState, POINTL pt, DWORD* 
 
 HRESULT COleDropTarget::XDropTarget::DragLeave()
 {
+    CHandlingScope handling;    // a drop may end what the target is looking at
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     pThis->OnDragLeave(CWnd::FromHandle(pThis->m_hWnd));
     if (pThis->m_lpDataObject) {
@@ -161,6 +164,7 @@ HRESULT COleDropTarget::XDropTarget::DragLeave()
 
 HRESULT COleDropTarget::XDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* effect)
 {
+    CHandlingScope handling;    // a drop may end what the target is looking at
     METHOD_PROLOGUE(COleDropTarget, DropTarget)
     if (!effect)
         return E_INVALIDARG;

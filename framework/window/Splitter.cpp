@@ -118,7 +118,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
     CObject* pObject = pViewClass->CreateObject();
     CWnd* pWnd = dynamic_cast<CWnd*>(pObject);
     if (!pWnd) {
-        delete pObject;
+        AfxDeleteObject(pObject);
         return FALSE;
     }
     const RECT rect = {0, 0, sizeInit.cx, sizeInit.cy};
@@ -128,7 +128,7 @@ BOOL CSplitterWnd::CreateView(int row, int col, const CRuntimeClass* pViewClass,
         // A pane whose creation reached PostNcDestroy was left to it (a view deleted itself
         // there); one that never got that far is still ours.
         if (!watch.Ended())
-            delete pWnd;
+            AfxDeleteObject(pWnd);
         return FALSE;
     }
     if (bSendInitialUpdate)

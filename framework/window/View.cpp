@@ -63,7 +63,7 @@ void CView::OnDestroy()
 
 void CView::PostNcDestroy()
 {
-    delete this;
+    AfxDeleteObject(this);
 }
 
 void CView::OnPaint()

@@ -74,7 +74,7 @@ unsigned __stdcall CWinThread::ThreadEntry(void* param)
 void CWinThread::Delete()
 {
     if (m_bAutoDelete)
-        delete this;
+        AfxDeleteObject(this);
 }
 
 CWnd* CWinThread::GetMainWnd()
@@ -124,6 +124,9 @@ int CWinThread::Run()
 
 BOOL CWinThread::PumpMessage()
 {
+    // Pre-translation runs handlers too (keyboard shortcuts, bars' keys): the whole turn is one
+    // handling, and what ends in it is freed when the turn is over.
+    CHandlingScope handling;
     const BOOL got = ::GetMessageW(&m_msgCur, nullptr, 0, 0);
     if (got == 0)
         return FALSE;    // WM_QUIT
@@ -319,6 +322,7 @@ BOOL AfxPumpMessage()
 {
     if (CWinThread* thread = AfxGetThread())
         return thread->PumpMessage();
+    CHandlingScope handling;
     MSG msg;
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) {

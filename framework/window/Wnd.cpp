@@ -600,6 +600,8 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
+    // Objects that end during the message wait until the outermost handling is over.
+    CHandlingScope handling;
     CWindowThreadState& state = AfxGetWindowThreadState();
     // The whole record is saved and restored, whatever the size of MSG on this platform.
     const MSG saved = state.m_lastSentMsg;
@@ -882,6 +884,12 @@ int CWnd::RunModalLoop(DWORD dwFlags)
     bool windowGone = false;
     CWinThread* thread = AfxGetThread();
     MSG ownMsg = {};
+    // The loop is handling in its own right (a dialog run before the main loop starts, or from a
+    // test): what ends in it waits at least until the loop is over. What the dialog's messages make
+    // and end is freed between them, though, not when the loop returns: a long stay in one dialog
+    // keeps its memory flat.
+    CHandlingScope handling;
+    CModalLoopScope loop;
 
     for (;;) {
         MSG peek;
@@ -916,6 +924,7 @@ int CWnd::RunModalLoop(DWORD dwFlags)
                 }
                 taken = &ownMsg;
             }
+            loop.FreeWhatEnded();
             if (!pumped) {
                 // WM_QUIT: this loop ends and the loop outside gets the quit as well.
                 ::PostQuitMessage(static_cast<int>(taken->wParam));

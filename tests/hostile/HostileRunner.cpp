@@ -58,6 +58,10 @@ void ReportAndEnd(const char* what, UINT exitCode)
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers)
 {
+    // HOSTILE_DEBUG=1 in the environment leaves the crash to Wine's debugger, whose backtrace
+    // shows the whole way to the fault.
+    if (::GetEnvironmentVariableA("HOSTILE_DEBUG", nullptr, 0) > 0)
+        return EXCEPTION_CONTINUE_SEARCH;
     // The code, and where in which module it happened: with the module's offset a developer finds
     // the line (addr2line -e <module> <image base + offset>) without a debugger.
     const EXCEPTION_RECORD* record = pointers ? pointers->ExceptionRecord : nullptr;

@@ -1762,6 +1762,7 @@ HRESULT CXTPCommandBar::accHitTest(long left, long top, VARIANT* child)
 
 BOOL CXTPCommandBar::PumpTrackingMessages()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     // Handlers run from here may release the last other reference (a command closing the menu).
     CXTPReferenceHold<CXTPCommandBar> hold(this);
     CWinThread* thread = GetCurrentThreadOrApp();

@@ -278,6 +278,22 @@ CXTPCommandBars::CXTPCommandBars()
 
 CXTPCommandBars::~CXTPCommandBars()
 {
+    EndCommandBars();
+}
+
+void CXTPCommandBars::OnFinalRelease()
+{
+    // The command bars end as their last reference goes (their bars and dock bars go, the end mark
+    // with them); only the memory may wait for the end of the message being handled.
+    EndCommandBars();
+    CCmdTarget::OnFinalRelease();
+}
+
+void CXTPCommandBars::EndCommandBars()
+{
+    // (the actions are the last thing made and the last let go: without them the end is done)
+    if (!m_pActions)
+        return;
     if (m_pCustomizeSelection)
         m_pCustomizeSelection->InternalRelease();
     m_pCustomizeSelection = nullptr;
@@ -317,6 +333,8 @@ CXTPCommandBars::~CXTPCommandBars()
     m_pFrameHook = nullptr;
     m_arrToolBars.RemoveAll();
     CloseKeyboardTips();
+    // A bar that outlives these command bars finds no site through them.
+    m_pFrame = nullptr;
 }
 
 // ---- site and creation ------------------------------------------------------------------------------------
@@ -342,11 +360,11 @@ BOOL CXTPCommandBars::CreateDockBars()
         CObject* object = dockBarClass ? dockBarClass->CreateObject() : nullptr;
         auto* dockBar = object && object->IsKindOf(RUNTIME_CLASS(CXTPDockBar)) ? static_cast<CXTPDockBar*>(object) : nullptr;
         if (!dockBar) {
-            delete object;
+            AfxDeleteObject(object);
             return FALSE;
         }
         if (!dockBar->Create(m_pFrame, kDockBarWindowStyle | kDockBars[side].sideBits, kDockBars[side].id, this)) {
-            delete dockBar;
+            AfxDeleteObject(dockBar);
             return FALSE;
         }
         m_pDocks[side] = dockBar;
@@ -366,7 +384,7 @@ CXTPMenuBar* CXTPCommandBars::CreateMenuBar(const wchar_t* title, UINT menuId)
     const CRuntimeClass* menuBarClass = GetCommandBarsClasses().pMenuBarClass;
     CObject* object = menuBarClass ? menuBarClass->CreateObject() : nullptr;
     if (!object || !object->IsKindOf(RUNTIME_CLASS(CXTPMenuBar))) {
-        delete object;
+        AfxDeleteObject(object);
         return nullptr;
     }
     auto* menuBar = static_cast<CXTPMenuBar*>(object);
@@ -395,7 +413,7 @@ CXTPToolBar* MakeToolBar(const CRuntimeClass* toolBarClass)
     CObject* object = toolBarClass ? toolBarClass->CreateObject() : nullptr;
     if (object && object->IsKindOf(RUNTIME_CLASS(CXTPToolBar)))
         return static_cast<CXTPToolBar*>(object);
-    delete object;
+    AfxDeleteObject(object);
     return nullptr;
 }
 
@@ -506,7 +524,7 @@ CXTPPopupBar* CXTPCommandBars::CreatePopupBar(CXTPCommandBars* commandBars)
     if (!object)
         return nullptr;
     if (!object->IsKindOf(RUNTIME_CLASS(CXTPPopupBar))) {
-        delete object;
+        AfxDeleteObject(object);
         return nullptr;
     }
     auto* popupBar = static_cast<CXTPPopupBar*>(object);
@@ -764,7 +782,7 @@ void CXTPCommandBars::CloseKeyboardTips()
         auto* tip = static_cast<CXTPCommandBarKeyboardTip*>(m_arrKeyboardTips.GetAt(i));
         if (tip->GetSafeHwnd())
             tip->DestroyWindow();
-        delete tip;
+        AfxDeleteObject(tip);
     }
     m_arrKeyboardTips.RemoveAll();
     m_pKeyboardTipsBar = nullptr;
@@ -936,7 +954,7 @@ void CXTPCommandBars::SetFrameHook(CXTPFrameSkinHook* hook)
 {
     if (hook == m_pFrameHook)
         return;
-    delete m_pFrameHook;
+    AfxDeleteObject(m_pFrameHook);
     m_pFrameHook = hook;
 }
 
@@ -1629,7 +1647,7 @@ void CXTPCommandBars::OpenKeyboardTips(CXTPCommandBar* bar, int level)
         tip->m_strCaption.MakeUpper();
         if (tip->m_strCaption.IsEmpty()) {
             m_arrKeyboardTips.RemoveAt(i);
-            delete tip;
+            AfxDeleteObject(tip);
             continue;
         }
         if (!tip->m_strPrefix.IsEmpty())
@@ -1732,7 +1750,7 @@ void CXTPCommandBars::OnKeyboardTipChar(UINT virtualKey)
             if (other->GetSafeHwnd())
                 other->DestroyWindow();
             m_arrKeyboardTips.RemoveAt(j);
-            delete other;
+            AfxDeleteObject(other);
         }
         return;
     }

@@ -206,6 +206,7 @@ class CXTPCommandBars : public CCmdTarget {
 public:
     CXTPCommandBars();
     ~CXTPCommandBars() override;
+    void OnFinalRelease() override;
 
     // ---- virtual slots, in order ----
     virtual CXTPMenuBar* GetMenuBar() const;
@@ -434,6 +435,9 @@ public:
 private:
     friend class CXTPCommandBarsOptions;
 
+    // What the destructor did before memory could wait: bars, dock bars, managers and actions go.
+    // Runs once, at the final release or at the destructor, whichever comes first.
+    void EndCommandBars();
     BOOL IsFrameSite() const;
     void RedrawToolBars();
     // LoadBarStateProfile's reading and applying of the controls, placements and dock bars.

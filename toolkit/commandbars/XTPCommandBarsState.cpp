@@ -682,7 +682,7 @@ void CXTPControls::ExchangeProperties(CXTPPropExchange* px)
             break;
         CObject* object = nullptr;
         if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPControl)) || !object) {
-            delete object;
+            AfxDeleteObject(object);
             AfxThrowArchiveException(CArchiveException::badClass);
         }
         auto* control = static_cast<CXTPControl*>(object);
@@ -769,7 +769,7 @@ BOOL CXTPCommandBars::LoadBarList(CXTPPropExchange* px, CXTPCommandBarList* list
             return FALSE;
         CObject* object = nullptr;
         if (!barSection->ExchangeObject(object, RUNTIME_CLASS(CXTPCommandBar)) || !object) {
-            delete object;
+            AfxDeleteObject(object);
             return FALSE;
         }
         auto* bar = static_cast<CXTPCommandBar*>(object);

@@ -1191,6 +1191,7 @@ bool PumpOtherMessage()
 
 int TrackCustomizeResize(XTP_RESIZE_TRACK& track)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CResizeTrackScope scope(track.captureWindow);
     ::SetCursor(LoadResizeCursor());
     CRect rect = track.screenRect;

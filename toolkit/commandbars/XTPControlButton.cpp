@@ -79,6 +79,7 @@ void CXTPControlButton::OnClick(BOOL keyboard, CPoint point)
 
 void CXTPControlButton::TrackPress(CRect rect)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPCommandBar* bar = GetParent();
     if (!bar || !bar->GetSafeHwnd())
         return;

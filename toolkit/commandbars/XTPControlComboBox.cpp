@@ -152,6 +152,12 @@ CXTPControlComboBoxList::~CXTPControlComboBoxList()
     DestroyListWindow();
 }
 
+void CXTPControlComboBoxList::OnFinalRelease()
+{
+    DestroyListWindow();
+    CXTPPopupBar::OnFinalRelease();
+}
+
 BOOL CXTPControlComboBoxList::CreateListWindow()
 {
     if (m_hWnd)
@@ -688,8 +694,7 @@ CXTPControlComboBox::~CXTPControlComboBox()
             list->SetTrackingState(0);
     }
     EndEditWindow(FALSE);
-    delete m_pAutoComplete;
-    m_pAutoComplete = nullptr;
+    XTPEndAutoComplete(m_pAutoComplete);
 }
 
 void CXTPControlComboBox::EndEditWindow(BOOL keepObject)
@@ -706,7 +711,7 @@ void CXTPControlComboBox::EndEditWindow(BOOL keepObject)
         }
     } else if (!keepObject) {
         m_pEdit->m_pCombo = nullptr;
-        delete m_pEdit;
+        AfxDeleteObject(m_pEdit);
         m_pEdit = nullptr;
     }
 }
@@ -1011,14 +1016,12 @@ void CXTPControlComboBox::SetTextLimit(int limit)
 void CXTPControlComboBox::EnableShellAutoComplete(DWORD flags)
 {
     m_dwShellAutoCompleteFlags = flags;
-    delete m_pAutoComplete;
-    m_pAutoComplete = nullptr;
+    XTPEndAutoComplete(m_pAutoComplete);
     if (!HasTextBox() || flags == 0)
         return;
     m_pAutoComplete = new CXTPControlComboBoxAutoCompleteWnd;
     if (FAILED(m_pAutoComplete->Attach(m_pEdit->GetSafeHwnd(), flags))) {
-        delete m_pAutoComplete;
-        m_pAutoComplete = nullptr;
+        XTPEndAutoComplete(m_pAutoComplete);
     }
 }
 

@@ -65,6 +65,9 @@ class CXTPControlComboBoxList : public CXTPControlComboBoxPopupBar {
 public:
     CXTPControlComboBoxList();
     ~CXTPControlComboBoxList() override;
+    // Its window, which DestroyWindow only hides, goes as the last reference goes: the site it
+    // reaches back to may end before this object's memory is freed.
+    void OnFinalRelease() override;
 
     // ---- list operations ----
     int GetCurSel() const override;

@@ -156,6 +156,7 @@ bool DispatchInLoop(const MSG& msg, HWND captureWindow)
 
 int CXTPControlDragTracker::TrackLoop()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPControl* control = m_pDragged;
     const HWND captureWindow = m_hwndCapture;
     const int dragX = std::max(1, ::GetSystemMetrics(SM_CXDRAG));

@@ -25,6 +25,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <utility>
 
 IMPLEMENT_DYNAMIC(CXTPCommandBarEditCtrl, CEdit)
 IMPLEMENT_SERIAL(CXTPControlEdit, CXTPControl, XTP_CONTROL_SCHEMA)
@@ -105,6 +106,14 @@ CXTPControlComboBoxAutoCompleteWnd::~CXTPControlComboBoxAutoCompleteWnd()
     EnableHook(FALSE);
 }
 
+void XTPEndAutoComplete(CXTPControlComboBoxAutoCompleteWnd*& link)
+{
+    if (CXTPControlComboBoxAutoCompleteWnd* ending = std::exchange(link, nullptr)) {
+        ending->EnableHook(FALSE);
+        AfxDeleteObject(ending);
+    }
+}
+
 HRESULT CXTPControlComboBoxAutoCompleteWnd::Attach(HWND edit, DWORD flags)
 {
     m_hwndEdit = edit;
@@ -140,6 +149,7 @@ void CXTPControlComboBoxAutoCompleteWnd::EnableHook(BOOL enable)
 
 LRESULT CALLBACK CXTPControlComboBoxAutoCompleteWnd::CallWndProcHook(int code, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     CXTPControlComboBoxAutoCompleteWnd* link = t_currentAutoComplete;
     if (code == HC_ACTION && link) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -223,7 +233,7 @@ void CXTPCommandBarEditCtrl::EndAfterMessages()
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);   // PostNcDestroy deletes this object
     else
-        delete this;
+        AfxDeleteObject(this);
 }
 
 LRESULT CXTPCommandBarEditCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -237,7 +247,7 @@ void CXTPCommandBarEditCtrl::PostNcDestroy()
 {
     // (a window destroyed while one of its messages runs leaves the end to WindowProc)
     if (m_bEndsItself && m_nHandling == 0)
-        delete this;
+        AfxDeleteObject(this);
 }
 
 BOOL CXTPCommandBarEditCtrl::EndWindow()
@@ -424,8 +434,7 @@ CXTPControlEdit::CXTPControlEdit()
 CXTPControlEdit::~CXTPControlEdit()
 {
     EndEditWindow(FALSE);
-    delete m_pAutoComplete;
-    m_pAutoComplete = nullptr;
+    XTPEndAutoComplete(m_pAutoComplete);
 }
 
 void CXTPControlEdit::EndEditWindow(BOOL keepObject)
@@ -442,7 +451,7 @@ void CXTPControlEdit::EndEditWindow(BOOL keepObject)
         }
     } else if (!keepObject) {
         m_pEdit->m_pControl = nullptr;
-        delete m_pEdit;
+        AfxDeleteObject(m_pEdit);
         m_pEdit = nullptr;
     }
 }
@@ -538,14 +547,12 @@ void CXTPControlEdit::SetTextLimit(int limit)
 void CXTPControlEdit::EnableShellAutoComplete(DWORD flags)
 {
     m_dwShellAutoCompleteFlags = flags;
-    delete m_pAutoComplete;
-    m_pAutoComplete = nullptr;
+    XTPEndAutoComplete(m_pAutoComplete);
     if (!HasEditWindow() || flags == 0)
         return;
     m_pAutoComplete = new CXTPControlComboBoxAutoCompleteWnd;
     if (FAILED(m_pAutoComplete->Attach(m_pEdit->GetSafeHwnd(), flags))) {
-        delete m_pAutoComplete;
-        m_pAutoComplete = nullptr;
+        XTPEndAutoComplete(m_pAutoComplete);
     }
 }
 
@@ -1046,6 +1053,7 @@ void CXTPControlEdit::OnSpin(int step, int direction)
 
 void CXTPControlEdit::TrackSpinButtons(CPoint point)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPCommandBar* bar = GetParent();
     if (!bar || !bar->GetSafeHwnd())
         return;
@@ -1136,6 +1144,7 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
 
 void CXTPControlEdit::TrackBuddyButton()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPCommandBar* bar = GetParent();
     if (!bar || !bar->GetSafeHwnd())
         return;

@@ -78,6 +78,10 @@ private:
     DWORD m_dwFlags = 0;
 };
 
+// Ends a link at once (its hooks go, the suggestions hide) and frees it once the message being
+// handled is over; the pointer is cleared. Nothing for null.
+void XTPEndAutoComplete(CXTPControlComboBoxAutoCompleteWnd*& link);
+
 // The window of every command-bar text box.
 //
 // Its window procedure counts the messages of its own under way. The system's rich edit goes on

@@ -127,6 +127,7 @@ void CXTPDockContext::StartResize(int hitTest, CPoint point)
 
 BOOL CXTPDockContext::Track()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPToolBar* bar = m_pBar;
     const HWND window = bar ? bar->GetSafeHwnd() : nullptr;
     if (!window)

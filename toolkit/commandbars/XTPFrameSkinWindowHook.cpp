@@ -293,6 +293,7 @@ CPoint CXTPFrameSkinWindowHook::ScreenToWindow(CPoint point) const
 
 void CXTPFrameSkinWindowHook::TrackCaptionButton(int index)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     const HWND hwnd = GetHwnd();
     std::vector<XTP_FRAME_CAPTION_BUTTON>& buttons = GetCaptionButtons();
     if (!hwnd || index < 0 || index >= static_cast<int>(buttons.size()))

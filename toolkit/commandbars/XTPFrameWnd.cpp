@@ -22,7 +22,7 @@ BOOL XTPCreateSiteCommandBars(CWnd* site, const CRuntimeClass* commandBarsClass,
     if (!made)
         return FALSE;
     if (!made->IsKindOf(RUNTIME_CLASS(CXTPCommandBars))) {
-        delete made;
+        AfxDeleteObject(made);
         return FALSE;
     }
     commandBars = static_cast<CXTPCommandBars*>(made);

@@ -242,6 +242,7 @@ void CXTPMouseManager::ResetMousePosition()
 
 void CALLBACK CXTPMouseManager::MouseLeaveTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     CXTPMouseManager* manager = XTPMouseManagerIfAny();
     if (!::IsWindow(window)) {
         if (manager && manager->m_hwndMouseLeave == window)
@@ -264,6 +265,7 @@ void CALLBACK CXTPMouseManager::MouseLeaveTimerProc(HWND window, UINT, UINT_PTR 
 
 LRESULT CALLBACK CXTPMouseManager::MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     CXTPMouseManager* manager = XTPMouseManagerIfAny();
     if (code != HC_ACTION || !manager)
         return ::CallNextHookEx(nullptr, code, wParam, lParam);
@@ -416,6 +418,7 @@ BOOL CXTPKeyboardManager::ProcessKeyboardHooks(UINT message, WPARAM wParam, LPAR
 
 LRESULT CALLBACK CXTPKeyboardManager::KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     CXTPKeyboardManager* manager = XTPKeyboardManagerIfAny();
     const BOOL press = (lParam & 0x80000000) == 0;
     if (code != HC_ACTION || !manager || manager->m_arrTargets.GetSize() == 0 || !press)
@@ -445,6 +448,7 @@ LRESULT CALLBACK CXTPKeyboardManager::KeyboardHookProc(int code, WPARAM wParam, 
 
 LRESULT CALLBACK CXTPKeyboardManager::CallWndProcHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     if (code == HC_ACTION) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (message->message == WM_ACTIVATEAPP && !message->wParam)

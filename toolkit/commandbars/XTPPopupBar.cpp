@@ -1355,6 +1355,7 @@ void CXTPPopupBar::CollectShortcutTexts()
 
 void CXTPPopupBar::TrackTearOff()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     if (::GetCapture() || !m_hWnd)
         return;
     const HWND window = m_hWnd;
@@ -1499,6 +1500,7 @@ void CXTPPopupBar::MoveTearOffBar(CPoint point)
 
 void CXTPPopupBar::TrackResize()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPControl* gallery = FindGallery();
     if (!gallery || !m_nResizeMode || ::GetCapture() || !m_hWnd)
         return;

@@ -502,6 +502,7 @@ BOOL CXTPShortcutManager::ChordMatches(const XTP_SHORTCUTMANAGER_ACCEL::CHORD& c
 
 const XTP_SHORTCUTMANAGER_ACCEL* CXTPShortcutManager::WaitForSecondChord(const XTP_SHORTCUTMANAGER_ACCEL* pending)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CWnd* site = m_pCommandBars->GetSite();
     const HWND siteWindow = site->GetSafeHwnd();
     if (CFrameWnd* frame = SiteFrameOf(m_pCommandBars)) {

@@ -103,6 +103,7 @@ void CXTPStatusBarPane::DrawPane(CDC* dc, CRect rect)
 
 void CXTPStatusBarPane::OnClick(CPoint)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPStatusBar* bar = m_pStatusBar;
     if (!m_bButton || !bar || !bar->GetSafeHwnd())
         return;

@@ -250,6 +250,7 @@ void CXTPTabClientWnd::CWorkspace::SwapItems(int first, int second)
 
 void CXTPTabClientWnd::CWorkspace::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* item)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPTabClientWnd* client = m_pTabClientWnd;
     if (!client || !item || !HoldsItem(item))
         return;
@@ -531,7 +532,7 @@ void CXTPTabClientWnd::DeleteWorkspace(CWorkspace* workspace)
     if (workspace == m_pControlWorkspace)
         return;
     workspace->m_pTabClientWnd = nullptr;
-    delete workspace;
+    AfxDeleteObject(workspace);
 }
 
 void CXTPTabClientWnd::RemoveEmptyWorkspaces()
@@ -761,6 +762,7 @@ int CXTPTabClientWnd::HitTestSplitter(CPoint point) const
 
 void CXTPTabClientWnd::TrackSplitter(int index, CPoint point)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CWorkspace* first = GetWorkspace(index);
     CWorkspace* second = GetWorkspace(index + 1);
     UpdateWorkspaceSizes();
@@ -1057,6 +1059,7 @@ void CXTPTabClientWnd::UpdateDropTarget(int x, int y, CXTPTabManagerItem* item)
 
 void CXTPTabClientWnd::BeginDragFrame()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     // Windows still waiting to paint do it now: once the desktop is locked they cannot, and the
     // inverted frame would land on stale pixels.
     // PeekMessage hands out a pending WM_QUIT whatever the filter: it goes back for the drag's
@@ -1264,7 +1267,7 @@ void CXTPTabClientWnd::BindControlWorkspace(CWorkspace* workspace)
         return;
     for (CWorkspace* each : m_arrWorkspace)
         if (each != m_pControlWorkspace)
-            delete each;
+            AfxDeleteObject(each);
     m_arrWorkspace.clear();
     m_pActiveWorkspace = nullptr;
     m_pDropTarget = nullptr;

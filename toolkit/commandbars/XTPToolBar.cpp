@@ -107,7 +107,7 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
             const CRuntimeClass* popupClass = GetCommandBarsClasses().pPopupToolBarClass;
             CObject* object = popupClass ? popupClass->CreateObject() : nullptr;
             if (object && !object->IsKindOf(RUNTIME_CLASS(CXTPPopupBar))) {
-                delete object;
+                AfxDeleteObject(object);
                 object = nullptr;
             }
             if (!object)

@@ -104,7 +104,7 @@ int CXTPDockingPaneAutoHidePanel::CAutoHidePanelTabManager::GetPosition() const
 void CXTPDockingPaneAutoHidePanel::CAutoHidePanelTabManagersArray::RemoveAll()
 {
     for (CAutoHidePanelTabManager* group : m_groups)
-        delete group;
+        AfxDeleteObject(group);
     m_groups.clear();
 }
 
@@ -1187,6 +1187,7 @@ void CXTPDockingPaneAutoHideWnd::ApplySplitterPosition(int edge)
 
 void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPDockingPaneManager* manager = GetManager();
     if (!manager || !m_pContainer || manager->m_bLockSplitters)
         return;

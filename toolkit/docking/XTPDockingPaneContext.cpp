@@ -492,6 +492,7 @@ void CXTPDockingPaneContext::Abandon(HWND siteWnd)
 
 void CXTPDockingPaneContext::Track()
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CWnd* site = GetSite();
     if (::GetCapture() || !site || !site->GetSafeHwnd()) {
         EndLoop();

@@ -283,7 +283,7 @@ CXTPDockingPaneContextStickerWnd* CXTPDockingPaneContextStickers::CreateSticker(
     const wchar_t* windowClass = AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW));
     if (!sticker->CreateEx(WS_EX_TOOLWINDOW, windowClass, L"", WS_POPUP, rect.left, rect.top, rect.Width(),
                            rect.Height(), m_options.ownerFrame, nullptr)) {
-        delete sticker;
+        AfxDeleteObject(sticker);
         return nullptr;
     }
     m_stickers.push_back(sticker);
@@ -305,7 +305,7 @@ void CXTPDockingPaneContextStickers::DestroyStickers()
     stickers.swap(m_stickers);
     for (CXTPDockingPaneContextStickerWnd* sticker : stickers) {
         sticker->DestroyWindow();
-        delete sticker;
+        AfxDeleteObject(sticker);
     }
 }
 

@@ -92,7 +92,7 @@ BOOL CXTPDockingPaneKeyboardHook::OpenSelector(CXTPDockingPaneManager* manager, 
     CObject* made = type->CreateObject();
     auto* selector = dynamic_cast<CXTPDockingPaneWindowSelect*>(made);
     if (!selector) {
-        delete made;
+        AfxDeleteObject(made);
         return FALSE;
     }
     selector->m_pManager = manager;
@@ -100,7 +100,7 @@ BOOL CXTPDockingPaneKeyboardHook::OpenSelector(CXTPDockingPaneManager* manager, 
     m_pOpenSelector = selector;
     BOOL shown = selector->DoModal();
     m_pOpenSelector = nullptr;
-    delete selector;
+    AfxDeleteObject(selector);
     return shown;
 }
 
@@ -147,6 +147,7 @@ BOOL CXTPDockingPaneKeyboardHook::ProcessKeyDown(WPARAM key, LPARAM flags)
 
 LRESULT CALLBACK CXTPDockingPaneKeyboardHook::KeyboardProc(int code, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     CXTPDockingPaneKeyboardHook* self = GetExisting();
     HHOOK next = self ? self->m_hHook : nullptr;
     const bool keyDown = (static_cast<DWORD>(lParam) & 0x80000000u) == 0;

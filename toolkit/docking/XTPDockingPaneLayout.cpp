@@ -106,7 +106,7 @@ void CXTPDockingPaneLayout::Free()
     for (CXTPDockingPaneBase* node : objects)
         node->Release();
     for (CXTPDockingPaneSplitterWnd*& margin : m_wndMargins) {
-        delete margin;
+        AfxDeleteObject(margin);
         margin = nullptr;
     }
 }
@@ -179,7 +179,7 @@ void CXTPDockingPaneLayout::RecalcLayout(CWnd* frame, CRect rect, AFX_SIZEPARENT
     if (params && params->hDWP) {
         if (margin == 0) {
             for (CXTPDockingPaneSplitterWnd*& strip : m_wndMargins) {
-                delete strip;
+                AfxDeleteObject(strip);
                 strip = nullptr;
             }
         } else {

@@ -97,6 +97,7 @@ BOOL CXTPDockingPaneCaptionButton::UpdateHot(POINT point)
 
 BOOL CXTPDockingPaneCaptionButton::Click(CWnd* owner, POINT point, BOOL clientCoordinates)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     HWND window = owner ? owner->GetSafeHwnd() : nullptr;
     if (!window || ::GetCapture())
         return FALSE;

@@ -698,6 +698,7 @@ LRESULT CXTPDockingPaneSidePanel::OnNcHitTest(CPoint screen)
 
 void CXTPDockingPaneSidePanel::TrackSize(UINT hit, CPoint start)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPDockingPaneManager* manager = GetManager();
     if (!manager || !m_hWnd || ::GetCapture())
         return;

@@ -224,6 +224,7 @@ void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
 
 void CXTPDockingPaneSplitterWnd::TrackLive(const CRect& start, CPoint pointer, int low, int high)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     const BOOL across = m_pContainer->IsHorizontal();
     const int offset = across ? start.left - pointer.x : start.top - pointer.y;
     int current = across ? start.left : start.top;
@@ -306,7 +307,7 @@ int CXTPDockingPaneSplitterContainer::GetSplitterIndent(CXTPDockingPaneManager* 
 void CXTPDockingPaneSplitterContainer::DestroySplitters()
 {
     for (CXTPDockingPaneSplitterWnd* splitter : m_lstSpliters)
-        delete splitter;
+        AfxDeleteObject(splitter);
     m_lstSpliters.clear();
 }
 
@@ -401,7 +402,7 @@ void CXTPDockingPaneSplitterContainer::UpdateSplitters()
             if (splitter->Create(this, before, child))
                 m_lstSpliters.push_back(splitter);
             else
-                delete splitter;
+                AfxDeleteObject(splitter);
         }
         before = child;
     }

@@ -64,8 +64,22 @@ CXTPTabManagerNavigateButton::CXTPTabManagerNavigateButton(CXTPTabManager* manag
 
 CXTPTabManagerNavigateButton::~CXTPTabManagerNavigateButton()
 {
+    LeaveStrip();
+}
+
+void CXTPTabManagerNavigateButton::LeaveStrip()
+{
     if (m_pManager && m_pManager->m_pHighlightedNavigateButton == this)
         m_pManager->m_pHighlightedNavigateButton = nullptr;
+    m_pManager = nullptr;
+}
+
+void CXTPTabManagerNavigateButton::End(CXTPTabManagerNavigateButton* button)
+{
+    if (!button)
+        return;
+    button->LeaveStrip();
+    AfxDeleteObject(button);
 }
 
 BOOL CXTPTabManagerNavigateButton::IsHot() const
@@ -129,14 +143,13 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     if (::GetCapture() != nullptr || !m_bEnabled)
         return;
     CXTPTabManager* manager = m_pManager;
-    // What the loop dispatches, and the click itself, may delete the tab or the whole strip (the
-    // last document of a tab group closed from its close button takes the group with it). While
-    // m_bTracking is set neither deletes this button: a tab keeps it with the tab, which the
-    // reference below keeps alive; a dying strip leaves its own button to this loop, clearing its
-    // manager, and the loop deletes it at the end. Once either is gone, the strip is not touched.
+    // What the loop dispatches, and the click itself, may end the tab or the whole strip (the last
+    // document of a tab group closed from its close button takes the group with it). Ending them
+    // ends this button too, whose memory waits until the message that runs this loop is handled:
+    // once the button or its tab left the strip, the strip is not touched again.
+    CHandlingScope handling;
     ItemRef itemRef(m_pItem);
-    m_bTracking = TRUE;
-    auto stripGone = [&] { return m_pItem ? !StillInStrip(manager, m_pItem) : m_pManager == nullptr; };
+    auto stripGone = [&] { return m_pManager == nullptr || (m_pItem && !StillInStrip(manager, m_pItem)); };
 
     ::SetCapture(hwnd);
     m_bPressed = TRUE;
@@ -204,23 +217,19 @@ void CXTPTabManagerNavigateButton::TrackClick(HWND hwnd, CPoint point)
     if (!stripGone()) {
         manager->OnMouseMove(hwnd, point);
         manager->RedrawControl(nullptr, FALSE);
-        // Still flagged as tracking: a click that closes the tab or deletes the strip leaves
-        // this button alive to the end of this function.
         if (releasedInside)
             PerformClick(FALSE);
     }
-    m_bTracking = FALSE;
     quit.Repost();
-    // A strip button whose strip died meanwhile was left to this loop.
-    if (!m_pItem && !m_pManager)
-        delete this;
 }
 
 void CXTPTabManagerNavigateButtons::RemoveAll()
 {
-    for (CXTPTabManagerNavigateButton* button : m_buttons)
-        delete button;
-    m_buttons.clear();
+    // (a button's end can run a message that asks this array: it is emptied first)
+    std::vector<CXTPTabManagerNavigateButton*> buttons;
+    buttons.swap(m_buttons);
+    for (CXTPTabManagerNavigateButton* button : buttons)
+        CXTPTabManagerNavigateButton::End(button);
 }
 
 // ---- arrows and close buttons ----
@@ -318,17 +327,8 @@ CXTPTabManagerItem::~CXTPTabManagerItem()
 
 void CXTPTabManagerItem::OnRemoved()
 {
-    // A button whose press loop is still running is kept until the item itself goes. It forgets
-    // the strip, which may die first (a tab deleted with its whole strip).
-    for (CXTPTabManagerNavigateButton* button : m_arrNavigateButtons.m_buttons) {
-        if (button->m_bTracking) {
-            button->m_pManager = nullptr;
-            m_arrDetachedButtons.Add(button);
-        } else {
-            delete button;
-        }
-    }
-    m_arrNavigateButtons.m_buttons.clear();
+    // A button whose press loop is running (the click that removed this tab) sees its end there.
+    m_arrNavigateButtons.RemoveAll();
 }
 
 CString CXTPTabManagerItem::GetCaption() const
@@ -530,15 +530,8 @@ CXTPTabManager::~CXTPTabManager()
         item->InternalRelease();
     }
     m_arrItems.clear();
-    // A button whose press loop is running (the click that deletes this strip) is left to the
-    // loop, which sees its manager gone and deletes it.
-    for (CXTPTabManagerNavigateButton* button : m_arrNavigateButtons.m_buttons) {
-        if (button->m_bTracking)
-            button->m_pManager = nullptr;
-        else
-            delete button;
-    }
-    m_arrNavigateButtons.m_buttons.clear();
+    // A button whose press loop is running (the click that deletes this strip) sees its end there.
+    m_arrNavigateButtons.RemoveAll();
     TabRowIndex::Free(*m_pRowIndexer);
     delete m_pRowIndexer;
     XTPMarkup::ReleaseContext(&m_pMarkupContext);
@@ -937,6 +930,7 @@ BOOL CXTPTabManager::OnLButtonDown(HWND hwnd, CPoint point, BOOL bButtonsOnly)
 
 void CXTPTabManager::TrackClick(HWND hwnd, CPoint point, CXTPTabManagerItem* item)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     ItemRef held(item);
     const BOOL hotTracking = GetPaintManager()->m_bHotTracking;
     if (hotTracking)
@@ -1002,6 +996,7 @@ void CXTPTabManager::TrackClick(HWND hwnd, CPoint point, CXTPTabManagerItem* ite
 
 void CXTPTabManager::TrackReorder(HWND hwnd, CPoint point, CXTPTabManagerItem* item)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     ItemRef held(item);
     ItemRef remembered(m_pSelected);
     const int oldIndex = item->m_nIndex;

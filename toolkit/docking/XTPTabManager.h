@@ -76,6 +76,11 @@ public:
     virtual void DrawGlyph(CDC* pDC, CRect rc) = 0;
     virtual void PerformClick(BOOL bRepeat);
 
+    // Ends a button: it leaves its strip at once (the strip forgets it as its highlighted button,
+    // and it forgets the strip), and it is freed once the message being handled is over, so a press
+    // loop it runs goes on to its end and sees that the strip let it go.
+    static void End(CXTPTabManagerNavigateButton* button);
+
     void Draw(CDC* pDC);
 
     UINT GetID() const { return m_nID; }
@@ -96,13 +101,14 @@ public:
 protected:
     friend class CXTPTabManager;
     friend class CXTPTabManagerItem;
+    void LeaveStrip();
+
     UINT m_nID;
     int m_dwFlags;
-    CXTPTabManager* m_pManager;    // not owned; null once the strip or the tab left it during its press loop
+    CXTPTabManager* m_pManager;    // not owned; null once the button ended
     CRect m_rcButton;
     BOOL m_bEnabled = TRUE;
     BOOL m_bPressed = FALSE;
-    BOOL m_bTracking = FALSE;      // inside TrackClick: deletion is deferred to the item or the loop
     CString m_strToolTip;
     CXTPTabManagerItem* m_pItem = nullptr;    // not owned
 };
@@ -192,8 +198,6 @@ protected:
     CXTPTabManager* m_pTabManager = nullptr;    // not owned
     BOOL m_bClosable = TRUE;
     CXTPTabManagerNavigateButtons m_arrNavigateButtons;
-    // Buttons removed while their press loop ran; deleted with the item.
-    CXTPTabManagerNavigateButtons m_arrDetachedButtons;
     CXTPMarkupUIElement* m_pMarkupUIElement = nullptr;
 };
 

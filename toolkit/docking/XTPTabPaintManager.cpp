@@ -548,7 +548,7 @@ CXTPTabPaintManagerAppearanceSet* CXTPTabPaintManager::SetAppearanceSet(CXTPTabP
         OnPropertyChanged();
         return nullptr;
     }
-    delete m_pAppearanceSet;
+    AfxDeleteObject(m_pAppearanceSet);
     m_pAppearanceSet = set;
     set->m_pPaintManager = this;
     set->RefreshMetrics();
@@ -579,7 +579,7 @@ CXTPTabPaintManagerColorSet* CXTPTabPaintManager::SetColorSet(CXTPTabPaintManage
 {
     if (!set)
         return nullptr;
-    delete m_pColorSet;
+    AfxDeleteObject(m_pColorSet);
     m_pColorSet = set;
     set->m_pPaintManager = this;
     set->RefreshMetrics();

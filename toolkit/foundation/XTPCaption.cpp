@@ -184,7 +184,7 @@ void CXTPCaption::DetachPopupChild()
         m_pPopupWnd = nullptr;
         if (popup->GetSafeHwnd())
             popup->DestroyWindow();
-        delete popup;
+        AfxDeleteObject(popup);
     }
 }
 
@@ -199,11 +199,11 @@ BOOL CXTPCaption::ShowChildPopup()
         return FALSE;
 
     if (!m_pPopupWnd || !m_pPopupWnd->GetSafeHwnd()) {
-        delete m_pPopupWnd;
+        AfxDeleteObject(m_pPopupWnd);
         m_pPopupWnd = nullptr;
         auto* popup = new CXTPCaptionPopupWnd();
         if (!popup->CreatePopup(CRect(0, 0, 0, 0), this, CWnd::FromHandle(m_hChild))) {
-            delete popup;
+            AfxDeleteObject(popup);
             return FALSE;
         }
         m_pPopupWnd = popup;
@@ -499,7 +499,7 @@ LRESULT CXTPCaption::OnPopupClosed(WPARAM /*wParam*/, LPARAM /*lParam*/)
         m_pPopupWnd = nullptr;
         if (popup->GetSafeHwnd())
             popup->DestroyWindow();
-        delete popup;
+        AfxDeleteObject(popup);
     }
     HWND target = GetNotifyWindow();
     // As in OnCaptionPin: the target's answer may end the caption.

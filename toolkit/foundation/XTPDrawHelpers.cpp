@@ -788,6 +788,7 @@ void CXTPSplitterDragTracker::DrawFeedback(const CRect& rectIn)
 
 BOOL CXTPSplitterDragTracker::Track(CWnd* owner, const CRect& bounds, CRect& rect, POINT start, BOOL horizontal)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     HWND ownerWnd = owner->GetSafeHwnd();
     ::SetCapture(ownerWnd);
     m_pDC = nullptr;

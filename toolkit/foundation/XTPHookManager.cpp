@@ -140,7 +140,7 @@ void CXTPHookManager::CHookSink::RemoveClient(CXTPHookManagerHookAble* client)
     }
     RemoveAt(index);
     if (client->m_dwHookFlags != 0)
-        delete client;
+        AfxDeleteObject(client);
     if (GetSize() == 0)
         manager->RemoveSink(m_hWnd, FALSE);
 }
@@ -316,7 +316,7 @@ void CXTPHookManager::DeleteSink(CHookSink* sink)
         return;
     }
     const HWND hWnd = sink->m_hWnd;
-    delete sink;
+    AfxDeleteObject(sink);
     if (g_sinkDeletedHook)
         g_sinkDeletedHook(hWnd, m_nDispatchDepth);
 }
@@ -368,7 +368,7 @@ void CXTPHookManager::FinishDispatch()
             for (int j = 0; j < m_arrPendingSinks.GetSize() && !stillHooked; ++j)
                 stillHooked = FindPointerInArray(*static_cast<CHookSink*>(m_arrPendingSinks[j]), client) != -1;
             if (!stillHooked)
-                delete client;
+                AfxDeleteObject(client);
         }
 
         // One at a time, the others staying in the list: a client that deleting one sink deletes
@@ -382,7 +382,7 @@ void CXTPHookManager::FinishDispatch()
             if (compact >= 0)
                 m_arrCompact.RemoveAt(compact);
             const HWND hWnd = sink->m_hWnd;
-            delete sink;
+            AfxDeleteObject(sink);
             if (g_sinkDeletedHook)
                 g_sinkDeletedHook(hWnd, m_nDispatchDepth);
         }
@@ -391,6 +391,7 @@ void CXTPHookManager::FinishDispatch()
 
 LRESULT CALLBACK CXTPHookManager::HookWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     CCurrentMessageScope scope(hWnd, message, wParam, lParam);
     CXTPHookManager* manager = GetHookManager();
     CHookSink* sink = manager->FindSink(hWnd);

@@ -249,6 +249,7 @@ CRect CXTPScrollBase::PartRect(int ht) const
 
 void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geometry, BOOL jump)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     if (m_pSBTrack || !geometry)
         return;
     // A press on no part (outside, or on the extra part) has no command, but the loop still
@@ -362,7 +363,7 @@ void CXTPScrollBase::TrackMouse(POINT point, HWND window, SCROLLBARPOSINFO* geom
         m_pSBTrack = nullptr;
         if (::GetCapture() == window)
             ::ReleaseCapture();
-        delete abandoned;
+        AfxDeleteObject(abandoned);
     }
     --t_trackingDepth;
     if (!*alive) {
@@ -528,7 +529,7 @@ void CXTPScrollBase::EndTracking(BOOL cancel)
         ::KillTimer(window, XTP_TID_SCROLLREPEAT);
     }
     (void)command;
-    delete track;
+    AfxDeleteObject(track);
     if (*alive)
         DoScroll(SB_ENDSCROLL, 0);
 }

@@ -135,7 +135,7 @@ void CXTPShadowManager::DestroyShadow(CShadowWnd* shadow)
         m_shadows.RemoveAt(pos);
     if (shadow->m_hWnd)
         shadow->DestroyWindow();
-    delete shadow;
+    AfxDeleteObject(shadow);
 }
 
 void CXTPShadowManager::OffsetShadows(HWND owner, int dx, int dy)

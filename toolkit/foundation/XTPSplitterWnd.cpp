@@ -836,7 +836,7 @@ CWnd* CXTPSplitterWnd::ReplaceView(int nRow, int nCol, const CRuntimeClass* pVie
     }
     auto* pView = dynamic_cast<CView*>(pObject);
     if (!pView) {
-        delete pObject;
+        AfxDeleteObject(pObject);
         return nullptr;
     }
 
@@ -853,7 +853,7 @@ CWnd* CXTPSplitterWnd::ReplaceView(int nRow, int nCol, const CRuntimeClass* pVie
     probe.hMenu = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id));
     probe.hInstance = ::GetModuleHandleW(nullptr);
     if (!pView->PreCreateWindow(probe)) {
-        delete pView;
+        AfxDeleteObject(pView);
         return nullptr;
     }
     CreationWatch watch{m_hWnd, id, false};
@@ -867,7 +867,7 @@ CWnd* CXTPSplitterWnd::ReplaceView(int nRow, int nCol, const CRuntimeClass* pVie
     if (!created) {
         // Never made a window: nothing else will delete the object.
         if (hook && !watch.created)
-            delete pView;
+            AfxDeleteObject(pView);
         return nullptr;
     }
 

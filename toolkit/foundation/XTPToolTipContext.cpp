@@ -192,6 +192,13 @@ CXTPToolTipContext::CXTPToolTipContext()
     m_hBoldFont = ::CreateFontIndirectW(&font);
 }
 
+void CXTPToolTipContext::OnFinalRelease()
+{
+    // Ended: the calls under way that hold the mark stop, though the memory waits.
+    *m_pAlive = false;
+    CCmdTarget::OnFinalRelease();
+}
+
 CXTPToolTipContext::~CXTPToolTipContext()
 {
     *m_pAlive = false;
@@ -204,11 +211,14 @@ CXTPToolTipContext::~CXTPToolTipContext()
 
 void CXTPToolTipContext::DestroyToolTip()
 {
-    if (m_pToolTip) {
-        if (m_pToolTip->GetSafeHwnd())
-            m_pToolTip->DestroyWindow();
-        delete m_pToolTip;
-        m_pToolTip = nullptr;
+    if (CWnd* tip = std::exchange(m_pToolTip, nullptr)) {
+        // The tip ends now; its memory waits while a message is handled, so its own calls under
+        // way see that it ended and stop.
+        if (auto* own = dynamic_cast<CXTPToolTipContextToolTip*>(tip))
+            own->MarkEnded();
+        if (tip->GetSafeHwnd())
+            tip->DestroyWindow();
+        AfxDeleteObject(tip);
     }
     m_hToolTipOwner = nullptr;
     m_lastTool = TOOLINFOW{};
@@ -918,6 +928,7 @@ void CXTPToolTipContextToolTip::RemoveHook()
 
 LRESULT CALLBACK CXTPToolTipContextToolTip::MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     const HHOOK hook = g_mouseHook;
     CXTPToolTipContextToolTip* tip = g_hookOwner;
     if (code == HC_ACTION && tip && !tip->m_shownTool.IsEmpty() && lParam) {
@@ -1615,6 +1626,7 @@ private:
 // outside).
 bool PumpUntilReady(IWebBrowser2* browser, DWORD timeout, const std::shared_ptr<bool>& alive)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     const DWORD start = ::GetTickCount();
     for (;;) {
         // The browser belongs to the tip: it is asked only while the tip is still there.

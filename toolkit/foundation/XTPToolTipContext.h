@@ -73,6 +73,8 @@ public:
 
     CXTPToolTipContext();
     ~CXTPToolTipContext() override;
+    // The last reference went: the alive mark turns now, the memory may wait.
+    void OnFinalRelease() override;
 
     void SetStyle(int style);
     int GetStyle() const { return m_nStyle; }
@@ -229,6 +231,10 @@ protected:
     // and a message handled meanwhile may delete the tip: the tip's own calls keep a copy and
     // touch nothing of the tip once it reads false.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
+
+public:
+    // The context let the tip go: calls of its own under way stop.
+    void MarkEnded() { *m_pAlive = false; }
 };
 
 class CXTPToolTipContext::CLunaToolTip : public CXTPToolTipContextToolTip {

@@ -886,6 +886,7 @@ void CXTPTreeBase::DoPreSelection(HTREEITEM hItem, BOOL bLeft, UINT nFlags)
 
 void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint point)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     m_bActionDone = 0;
     const std::shared_ptr<bool> alive = m_pAlive;
     HWND hwnd = TreeHwnd();
@@ -990,6 +991,7 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
 
 void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     const std::shared_ptr<bool> alive = m_pAlive;
     HWND hwnd = TreeHwnd();
     // Taking the focus tells the owner (NM_SETFOCUS), who may close the tree in its answer.

@@ -70,6 +70,13 @@ LOGFONTW ReadDefaultFont()
 
 // ---- Fonts
 
+void CXTPMarkupFont::OnFinalRelease()
+{
+    if (m_pContext)
+        m_pContext->RemoveFont(this);
+    CXTPMarkupObject::OnFinalRelease();
+}
+
 CXTPMarkupFont::~CXTPMarkupFont()
 {
     if (m_pContext)
@@ -172,8 +179,11 @@ LONG CXTPMarkupContext::Release()
     if (m_dwRef == 0)
         return 0;
     const LONG count = InterlockedDecrement(&m_dwRef);
-    if (count == 0)
-        delete this;
+    if (count == 0) {
+        // Freed when the message being handled is over: a hyperlink's handler may release the
+        // host's context while the context still routes the click.
+        AfxFreeObject(this, [](void* context) { delete static_cast<CXTPMarkupContext*>(context); }, 0);
+    }
     return count;
 }
 

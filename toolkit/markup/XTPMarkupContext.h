@@ -39,6 +39,10 @@ public:
     const LOGFONTW& GetLogFont() const { return m_lf; }
     CXTPMarkupContext* GetContext() const { return m_pContext; }
 
+    // A font whose last reference went leaves the cache at once: the cache must never hand out
+    // an ended font, whose memory may still wait for the end of the message being handled.
+    void OnFinalRelease() override;
+
 protected:
     ~CXTPMarkupFont() override;
 

@@ -73,7 +73,12 @@ LONG CXTPMarkupObject::Release()
 
 void CXTPMarkupObject::OnFinalRelease()
 {
-    delete this;
+    AfxFreeObject(this, &CXTPMarkupObject::FreeObject, m_nBirthMark);
+}
+
+void CXTPMarkupObject::FreeObject(void* object)
+{
+    delete static_cast<CXTPMarkupObject*>(object);
 }
 
 CXTPMarkupObject* CXTPMarkupObject::GetLocalValue(CXTPMarkupDependencyProperty* property) const

@@ -16,6 +16,7 @@
 // are changed with interlocked operations.
 
 #include "framework/Base.h"
+#include "framework/Lifetime.h"
 
 class CXTPMarkupBuilder;
 class CXTPMarkupDependencyProperty;
@@ -101,6 +102,9 @@ public:
     // Runs the property metadata's change callback with this object.
     virtual void OnPropertyChanged(CXTPMarkupDependencyProperty* property, CXTPMarkupObject* oldValue,
                                    CXTPMarkupObject* newValue);
+    // Called when the count falls to 0: the object has ended. It is freed at once, or, while the
+    // thread handles a message, when that handling is over (framework/Lifetime.h): overrides end
+    // what must end at once (leave a cache, let a context go) before they call the base.
     virtual void OnFinalRelease();
 
     // Interlocked counting. A count already at 0 stays 0 and frees nothing.
@@ -148,9 +152,13 @@ protected:
     CXTPMarkupProperties* m_pProperties = nullptr; // owned, made on the first local value
     wchar_t* m_lpszTagName = nullptr;              // owned heap copy
     volatile LONG m_dwRef = 1;
+    // When the object was made: a modal loop frees only what was made after it began.
+    const ULONGLONG m_nBirthMark = AfxTakeBirthMark();
 
 private:
     static CXTPMarkupType* s_pMarkupType;
+    // Runs the destructor and frees the memory of an object whose last reference went.
+    static void FreeObject(void* object);
 };
 
 // The object when it is of the type (or derives from it), else null; no reference added.

@@ -218,6 +218,7 @@ POINT CXTPMarkupScrollBar::ToBar(HWND host, POINT screen) const
 
 void CXTPMarkupScrollBar::TrackMouse(HWND host, POINT point, BOOL shift)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     if (m_pSBTrack)
         return;
     // A message dispatched below may release the whole document (a host reloading its page): the
@@ -336,7 +337,7 @@ void CXTPMarkupScrollBar::TrackMouse(HWND host, POINT point, BOOL shift)
     if (context->GetCapturedElement() == this)
         context->ReleaseMouseCapture();
     m_pSBTrack = nullptr;
-    delete track;
+    AfxDeleteObject(track);
     if (hostAlive && !detached) {
         POINT cursor = {};
         GetCursorPos(&cursor);

@@ -181,7 +181,7 @@ void CXTPRibbonBar::SetFrameHook(CXTPFrameSkinHook* hook)
     // (unhooking makes the frame lay its bars out again: this bar must not see the old hook then)
     CXTPFrameSkinHook* old = m_pFrameHook;
     m_pFrameHook = nullptr;
-    delete old;
+    AfxDeleteObject(old);
     m_pFrameHook = hook;
     if (!hook)
         return;
@@ -908,7 +908,7 @@ void CXTPRibbonBar::ExchangeProperties(CXTPPropExchange* px)
                 // so a damaged store leaves the ribbon with its button.
                 CObject* object = nullptr;
                 if (!system->ExchangeObject(object, RUNTIME_CLASS(CXTPControl)) || !object) {
-                    delete object;
+                    AfxDeleteObject(object);
                     AfxThrowArchiveException(CArchiveException::badClass);
                 }
                 auto* loaded = static_cast<CXTPControl*>(object);
@@ -1000,7 +1000,7 @@ void CXTPRibbonBar::DestroyBar()
         // (unhooking makes the frame lay its bars out again: this bar must not see the hook then)
         CXTPFrameSkinHook* hook = m_pFrameHook;
         m_pFrameHook = nullptr;
-        delete hook;
+        AfxDeleteObject(hook);
     }
     m_pQuickAccessControls->RemoveAll();
     m_pControlTab->DeleteAllItems();

@@ -698,6 +698,7 @@ namespace {
 LRESULT CALLBACK GalleryAnimationSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                           DWORD_PTR data)
 {
+    CHandlingScope handling;    // what ends meanwhile is freed once the callback is over
     auto* gallery = reinterpret_cast<CXTPControlGallery*>(data);
     if (message == WM_TIMER && wParam == XTP_TID_SCROLLANIMATION) {
         // Every gallery animating on this window takes the tick; the others see it below.

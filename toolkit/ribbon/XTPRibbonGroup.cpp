@@ -293,7 +293,7 @@ CXTPControl* CXTPRibbonGroup::AddControl(CXTPControl* source, int index, BOOL be
     CObject* object = source->GetRuntimeClass()->CreateObject();
     auto* control = dynamic_cast<CXTPControl*>(object);
     if (!control) {
-        delete object;
+        AfxDeleteObject(object);
         return nullptr;
     }
     m_pParent->GetControls()->InsertAt(control, GetBarInsertIndex(index));
@@ -568,7 +568,7 @@ void CXTPRibbonGroup::ExchangeProperties(CXTPPropExchange* px)
             // The stored class must be a control: anything else fails the load before it is made.
             CObject* object = nullptr;
             if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPControl)) || !object) {
-                delete object;
+                AfxDeleteObject(object);
                 AfxThrowArchiveException(CArchiveException::badClass);
             }
             auto* control = static_cast<CXTPControl*>(object);
@@ -710,7 +710,7 @@ BOOL CXTPRibbonGroups::ExchangeProperties(CXTPPropExchange* px)
             break;
         CObject* object = nullptr;
         if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPRibbonGroup)) || !object) {
-            delete object;
+            AfxDeleteObject(object);
             return FALSE;
         }
         auto* group = static_cast<CXTPRibbonGroup*>(object);

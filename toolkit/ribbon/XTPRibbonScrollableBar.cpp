@@ -164,6 +164,7 @@ void CXTPRibbonScrollableBar::TrackHotGroup(CPoint point)
 
 void CXTPRibbonScrollableBar::TrackScrollButton(CControlGroupsScroll* button)
 {
+    CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     CXTPCommandBar* owner = m_pParent;
     if (!owner || !owner->GetSafeHwnd())
         return;

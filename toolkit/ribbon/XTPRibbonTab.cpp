@@ -122,7 +122,7 @@ void CXTPRibbonTabContextHeaders::RemoveAll()
 {
     // (the tabs a header names may be gone already: they are not read here)
     for (CXTPRibbonTabContextHeader* header : m_arrHeaders)
-        delete header;
+        AfxDeleteObject(header);
     m_arrHeaders.clear();
 }
 
@@ -226,7 +226,7 @@ BOOL CXTPRibbonControlTab::ExchangeTabs(CXTPPropExchange* px)
         // constructor could run, and the whole load fails.
         CObject* object = nullptr;
         if (!section->ExchangeObject(object, RUNTIME_CLASS(CXTPRibbonTab)) || !object) {
-            delete object;
+            AfxDeleteObject(object);
             return FALSE;
         }
         auto* tab = static_cast<CXTPRibbonTab*>(object);

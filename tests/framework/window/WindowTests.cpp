@@ -13,10 +13,12 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -888,6 +890,135 @@ TEST_F(WindowTest, AWindowThatEndsWhileRegisteredGivesItsDropRegistrationBack)
         if (parent.m_hWnd)
             parent.DestroyWindow();
     }
+}
+
+// ---- nothing is freed while it is answered ----
+
+std::vector<std::string> g_lifeLog;
+
+// A heap window that deletes itself when its window goes, as frames and views do.
+class CSelfEndingWnd : public CWnd {
+public:
+    ~CSelfEndingWnd() override { g_lifeLog.push_back("freed"); }
+
+protected:
+    void PostNcDestroy() override { AfxDeleteObject(this); }
+};
+
+// Asks another window something whose answer ends it, then looks at it again.
+class CAskingWnd : public CWnd {
+public:
+    bool sawItEnded = false;
+
+protected:
+    LRESULT OnAsk(WPARAM wParam, LPARAM)
+    {
+        auto* other = reinterpret_cast<CSelfEndingWnd*>(wParam);
+        ::SendMessageW(other->m_hWnd, WM_CLOSE, 0, 0);
+        // Its window is gone and the object ended, but this handler may still read it.
+        sawItEnded = other->m_hWnd == nullptr && g_lifeLog.empty();
+        g_lifeLog.push_back("answered");
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CAskingWnd, CWnd)
+    ON_MESSAGE(WM_APP + 20, OnAsk)
+END_MESSAGE_MAP()
+
+TEST_F(WindowTest, AWindowEndedByAnAnswerIsFreedOnlyWhenTheOutermostMessageIsThrough)
+{
+    g_lifeLog.clear();
+    CAskingWnd asking;
+    ASSERT_TRUE(asking.CreateEx(0, nullptr, L"asking", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    auto* ending = new CSelfEndingWnd;
+    ASSERT_TRUE(ending->CreateEx(0, nullptr, L"ending", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    asking.SendMessage(WM_APP + 20, reinterpret_cast<WPARAM>(ending));
+    EXPECT_TRUE(asking.sawItEnded);
+    EXPECT_EQ(g_lifeLog, (std::vector<std::string>{"answered", "freed"}));
+    EXPECT_EQ(AfxGetWaitingObjectCount(), 0u);
+    asking.DestroyWindow();
+}
+
+class CCountedTarget : public CCmdTarget {
+public:
+    explicit CCountedTarget(const char* name) : m_name(name) {}
+    ~CCountedTarget() override { g_lifeLog.push_back(m_name); }
+    const char* m_name;
+};
+
+// A modal window whose every posted message makes a command target and lets it go; the last one
+// ends the loop.
+class CChurningModal : public CWnd {
+public:
+    int left = 0;
+    size_t mostWaiting = 0;
+    CCmdTarget* older = nullptr;    // made before the loop, ended in it
+
+protected:
+    LRESULT OnChurn(WPARAM, LPARAM)
+    {
+        mostWaiting = std::max(mostWaiting, AfxGetWaitingObjectCount());
+        (new CCountedTarget("churned"))->InternalRelease();
+        if (older) {
+            std::exchange(older, nullptr)->InternalRelease();
+        }
+        if (--left > 0)
+            PostMessage(WM_APP + 21);
+        else
+            EndModalLoop(1);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CChurningModal, CWnd)
+    ON_MESSAGE(WM_APP + 21, OnChurn)
+END_MESSAGE_MAP()
+
+class CModalRunner : public CWnd {
+public:
+    CChurningModal* modal = nullptr;
+    size_t freedWhenLoopEnded = 0;
+    bool olderFreedInLoop = true;
+
+protected:
+    LRESULT OnRun(WPARAM, LPARAM)
+    {
+        modal->PostMessage(WM_APP + 21);
+        modal->RunModalLoop(MLF_NOIDLEMSG);
+        freedWhenLoopEnded = g_lifeLog.size();
+        olderFreedInLoop = std::find(g_lifeLog.begin(), g_lifeLog.end(), std::string("older")) != g_lifeLog.end();
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CModalRunner, CWnd)
+    ON_MESSAGE(WM_APP + 22, OnRun)
+END_MESSAGE_MAP()
+
+TEST_F(WindowTest, AModalLoopFreesWhatItsMessagesMakeAndEndAndKeepsOlderObjectsForTheHandlerThatRunsIt)
+{
+    g_lifeLog.clear();
+    CModalRunner runner;
+    CChurningModal modal;
+    ASSERT_TRUE(runner.CreateEx(0, nullptr, L"runner", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(modal.CreateEx(0, nullptr, L"modal", WS_POPUP, 0, 0, 50, 50, runner.m_hWnd, nullptr));
+    modal.left = 2000;
+    modal.older = new CCountedTarget("older");
+    runner.modal = &modal;
+    runner.SendMessage(WM_APP + 22);
+    // Each message's own object went before the next message: the list never grew.
+    EXPECT_LE(modal.mostWaiting, 1u);
+    EXPECT_EQ(runner.freedWhenLoopEnded, 2000u);
+    // The object made before the loop waited for the handler that ran it.
+    EXPECT_FALSE(runner.olderFreedInLoop);
+    ASSERT_EQ(g_lifeLog.size(), 2001u);
+    EXPECT_EQ(g_lifeLog.back(), "older");
+    modal.DestroyWindow();
+    runner.DestroyWindow();
 }
 
 } // namespace
