@@ -675,6 +675,11 @@ LRESULT CXTPDockingPaneManager::WindowProc(UINT message, WPARAM wParam, LPARAM l
         break;
     }
     case WM_DESTROY:
+        // The manager ends with its frame's window, though its memory waits until the frame's
+        // message is answered: whoever holds the token now (a selector, a drag, a handler of this
+        // manager that sent a notice) stops. A later installation works with a fresh token.
+        *m_pAlive = false;
+        m_pAlive = std::make_shared<bool>(true);
         // The navigation belonged to the frame going away: a later installation (in another
         // frame) asks for it anew instead of finding the old frame's keys registered.
         m_dwKeyboardNavigation = 0;
