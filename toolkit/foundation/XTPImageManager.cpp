@@ -577,14 +577,17 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
     const unsigned bitCount = header.biBitCount;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24)
         return false;
-    // (a 16-bit image with bit fields carries its three masks where a colour table would be)
+    // The system steps over a colour table of biClrUsed entries at every depth (a full one when
+    // it is 0 at 8 bits or fewer), after the three masks of a 16-bit image with bit fields: an
+    // entry that claims a table must carry it, whether or not its depth needs a palette.
+    const unsigned long long masks = bitCount == 16 && header.biCompression == BI_BITFIELDS ? 3 : 0;
     const unsigned long long colours =
-        bitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : (1ull << bitCount))
-                      : (bitCount == 16 && header.biCompression == BI_BITFIELDS ? 3 : 0);
+        header.biClrUsed ? header.biClrUsed : (bitCount <= 8 ? (1ull << bitCount) : 0);
     const unsigned long long xorStride = ((static_cast<unsigned long long>(ownWidth) * bitCount + 31) / 32) * 4;
     const unsigned long long andStride = ((static_cast<unsigned long long>(ownWidth) + 31) / 32) * 4;
     const unsigned long long needed =
-        sizeof(BITMAPINFOHEADER) + colours * 4 + (xorStride + andStride) * static_cast<unsigned long long>(ownHeight);
+        sizeof(BITMAPINFOHEADER) + (masks + colours) * 4 +
+        (xorStride + andStride) * static_cast<unsigned long long>(ownHeight);
     if (colours > 256 || needed > size)
         return false;
     HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(const_cast<void*>(data)), static_cast<DWORD>(size), TRUE,
