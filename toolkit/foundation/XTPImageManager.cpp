@@ -232,25 +232,31 @@ BOOL GetBitmap32Bits(HDC dc, HBITMAP bitmap, XTP_BITMAP32_HEADER& header, std::u
         static_cast<unsigned long long>(description.bmWidth) * static_cast<unsigned long long>(description.bmHeight) * 4;
     if (bytes > kMaxPixelBytes)
         return FALSE;
-    // The rows are asked for as plain 32-bit BI_RGB, bottom-up, whatever the bitmap was made as:
-    // a header of its own (GDI answers BI_BITFIELDS for a 32-bit bitmap) would have Wine write its
-    // masks after the header, where the room for them is.
-    header.header.biSize = sizeof(BITMAPINFOHEADER);
-    header.header.biWidth = description.bmWidth;
-    header.header.biHeight = description.bmHeight;
-    header.header.biPlanes = 1;
-    header.header.biBitCount = 32;
-    header.header.biCompression = BI_RGB;
-    std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
-    if (!rows)
-        return FALSE;
     HDC screen = dc ? nullptr : GetDC(nullptr);
-    const int read = GetDIBits(dc ? dc : screen, bitmap, 0, static_cast<UINT>(description.bmHeight), rows.get(),
-                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    const auto read = [&]() -> std::unique_ptr<BYTE[]> {
+        HDC target = dc ? dc : screen;
+        // The header is the one GDI reports for the bitmap: a positive height (rows bottom-up)
+        // also for a top-down section, measured; for a device bitmap GDI answers BI_BITFIELDS
+        // and writes the three masks after the header, where the room for them is. Its sides
+        // must be the bitmap's, which the row buffer is sized by.
+        header.header.biSize = sizeof(BITMAPINFOHEADER);
+        if (!GetDIBits(target, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) ||
+            header.header.biBitCount != 32 || header.header.biWidth != description.bmWidth ||
+            std::abs(static_cast<long long>(header.header.biHeight)) != description.bmHeight)
+            return nullptr;
+        std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
+        if (!rows || GetDIBits(target, bitmap, 0, static_cast<UINT>(description.bmHeight), rows.get(),
+                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) != description.bmHeight)
+            return nullptr;
+        return rows;
+    };
+    std::unique_ptr<BYTE[]> rows = read();
     if (screen)
         ReleaseDC(nullptr, screen);
-    if (read != description.bmHeight)
+    if (!rows) {
+        header = XTP_BITMAP32_HEADER{};
         return FALSE;
+    }
     pixels = std::move(rows);
     size = static_cast<UINT>(bytes);
     return TRUE;

@@ -469,6 +469,55 @@ TEST(ImageLoading, ToolbarResourcesDropSeparatorsAndRefuseShortData)
     EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 999, ids, button));
 }
 
+// A 32-bit bitmap's rows come back bottom-up with a header of positive height whichever way the
+// bitmap keeps them: a bottom-up section, a PNG picture's top-down section, a device bitmap (for
+// which GDI answers bit fields). A copy of each is the picture upright.
+TEST(ImageLoading, ThirtyTwoBitRowsComeBackBottomUpWhicheverWayTheBitmapKeepsThem)
+{
+    struct Case {
+        const char* what;
+        std::function<HBITMAP()> make;
+    };
+    const std::vector<Case> cases = {
+        {"bottom-up section",
+         [] { return CreateAlphaDibFromPackedDib(PackedDib(5, 3).data(), PackedDib(5, 3).size(), false); }},
+        {"top-down PNG section", [] { return LoadImageFileAsBitmap(ImageFixture(L"rgba.png"), nullptr); }},
+        {"device bitmap",
+         [] {
+             HBITMAP bitmap = CreateBitmap(5, 3, 1, 32, nullptr);
+             std::vector<BYTE> rows; // top row first, as SetBitmapBits takes them
+             for (int y = 0; y < 3; ++y)
+                 for (int x = 0; x < 5; ++x) {
+                     const auto p = Bgra(Reference(x, y));
+                     rows.insert(rows.end(), p.begin(), p.end());
+                 }
+             SetBitmapBits(bitmap, static_cast<DWORD>(rows.size()), rows.data());
+             return bitmap;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HBITMAP bitmap = c.make();
+        ASSERT_NE(nullptr, bitmap);
+        XTP_BITMAP32_HEADER header;
+        std::unique_ptr<BYTE[]> pixels;
+        UINT size = 0;
+        ASSERT_TRUE(GetBitmap32Bits(nullptr, bitmap, header, pixels, size));
+        EXPECT_EQ(60u, size);
+        EXPECT_EQ(5, header.header.biWidth);
+        EXPECT_EQ(3, header.header.biHeight) << "bottom-up";
+        EXPECT_EQ(32, header.header.biBitCount);
+        for (int x = 0; x < 5; ++x) {
+            const BYTE* p = pixels.get() + x * 4; // the first row read: the picture's bottom row
+            EXPECT_EQ(Bgra(Reference(x, 2)), (std::array<BYTE, 4>{p[0], p[1], p[2], p[3]})) << x;
+        }
+        HBITMAP copy = CopyAlphaBitmap(bitmap);
+        ExpectReferencePixels(copy, 5, 3);
+        DeleteObject(copy);
+        DeleteObject(bitmap);
+    }
+}
+
 // The bitmap routines the loaders share: a 32-bit bitmap's rows read whole, a bitmap's DIB data
 // as the archive form keeps it, the toolbar resource's id array, and the version test as a byte.
 TEST(ImageLoading, BitmapRoutinesReadRowsDibDataAndToolbarItems)
