@@ -98,7 +98,7 @@ CXTPImageManagerIcon* CXTPStatusBarPane::GetImage()
 void CXTPStatusBarPane::DrawPane(CDC* dc, CRect rect)
 {
     if (m_pStatusBar)
-        m_pStatusBar->GetPaintManager()->DrawStatusBarPane(dc, rect, this);
+        m_pStatusBar->GetPaintManager()->DrawStatusPaneContent(dc, rect, this);
 }
 
 void CXTPStatusBarPane::OnClick(CPoint)
@@ -849,7 +849,7 @@ void CXTPStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 void CXTPStatusBar::DrawBar(CDC* dc)
 {
     CXTPPaintManager* paintManager = GetPaintManager();
-    paintManager->FillStatusBarBackground(dc, this);
+    paintManager->DrawStatusBackground(dc, this);
 
     int last = -1;
     for (int i = 0; i < GetPaneCount(); ++i) {
@@ -862,7 +862,7 @@ void CXTPStatusBar::DrawBar(CDC* dc)
         if (!pane->IsShown())
             continue;
         if (pane->HasBorders())
-            paintManager->DrawStatusPaneBorder(dc, pane->m_rcPane, pane, i == last);
+            paintManager->DrawStatusPaneFrame(dc, pane->m_rcPane, pane, i == last);
         else if (pane->m_bBeginGroup && drawn)
             paintManager->DrawStatusPaneDivider(dc, pane->m_rcPane, pane);
         DrawPaneEntry(dc, i, pane->m_rcPane);
@@ -883,7 +883,7 @@ void CXTPStatusBar::DrawPaneEntry(CDC* dc, int index, CRect rect)
 
 void CXTPStatusBar::DrawSizeGripper(CDC* dc, CRect rect)
 {
-    GetPaintManager()->DrawStatusBarSizeGrip(dc, rect);
+    GetPaintManager()->DrawStatusSizeGrip(dc, rect);
 }
 
 // ---- clicks --------------------------------------------------------------------------------------

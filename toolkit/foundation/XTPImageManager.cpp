@@ -232,25 +232,31 @@ BOOL GetBitmap32Bits(HDC dc, HBITMAP bitmap, XTP_BITMAP32_HEADER& header, std::u
         static_cast<unsigned long long>(description.bmWidth) * static_cast<unsigned long long>(description.bmHeight) * 4;
     if (bytes > kMaxPixelBytes)
         return FALSE;
-    // The rows are asked for as plain 32-bit BI_RGB, bottom-up, whatever the bitmap was made as:
-    // a header of its own (GDI answers BI_BITFIELDS for a 32-bit bitmap) would have Wine write its
-    // masks after the header, where the room for them is.
-    header.header.biSize = sizeof(BITMAPINFOHEADER);
-    header.header.biWidth = description.bmWidth;
-    header.header.biHeight = description.bmHeight;
-    header.header.biPlanes = 1;
-    header.header.biBitCount = 32;
-    header.header.biCompression = BI_RGB;
-    std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
-    if (!rows)
-        return FALSE;
     HDC screen = dc ? nullptr : GetDC(nullptr);
-    const int read = GetDIBits(dc ? dc : screen, bitmap, 0, static_cast<UINT>(description.bmHeight), rows.get(),
-                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+    const auto read = [&]() -> std::unique_ptr<BYTE[]> {
+        HDC target = dc ? dc : screen;
+        // The header is the one GDI reports for the bitmap: a positive height (rows bottom-up)
+        // also for a top-down section, measured; for a device bitmap GDI answers BI_BITFIELDS
+        // and writes the three masks after the header, where the room for them is. Its sides
+        // must be the bitmap's, which the row buffer is sized by.
+        header.header.biSize = sizeof(BITMAPINFOHEADER);
+        if (!GetDIBits(target, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) ||
+            header.header.biBitCount != 32 || header.header.biWidth != description.bmWidth ||
+            std::abs(static_cast<long long>(header.header.biHeight)) != description.bmHeight)
+            return nullptr;
+        std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[static_cast<size_t>(bytes)]());
+        if (!rows || GetDIBits(target, bitmap, 0, static_cast<UINT>(description.bmHeight), rows.get(),
+                               reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) != description.bmHeight)
+            return nullptr;
+        return rows;
+    };
+    std::unique_ptr<BYTE[]> rows = read();
     if (screen)
         ReleaseDC(nullptr, screen);
-    if (read != description.bmHeight)
+    if (!rows) {
+        header = XTP_BITMAP32_HEADER{};
         return FALSE;
+    }
     pixels = std::move(rows);
     size = static_cast<UINT>(bytes);
     return TRUE;
@@ -577,14 +583,17 @@ bool DecodeIconImage(const void* data, size_t size, int width, int height, XTPLo
     const unsigned bitCount = header.biBitCount;
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24)
         return false;
-    // (a 16-bit image with bit fields carries its three masks where a colour table would be)
+    // The system steps over a colour table of biClrUsed entries at every depth (a full one when
+    // it is 0 at 8 bits or fewer), after the three masks of a 16-bit image with bit fields: an
+    // entry that claims a table must carry it, whether or not its depth needs a palette.
+    const unsigned long long masks = bitCount == 16 && header.biCompression == BI_BITFIELDS ? 3 : 0;
     const unsigned long long colours =
-        bitCount <= 8 ? (header.biClrUsed ? header.biClrUsed : (1ull << bitCount))
-                      : (bitCount == 16 && header.biCompression == BI_BITFIELDS ? 3 : 0);
+        header.biClrUsed ? header.biClrUsed : (bitCount <= 8 ? (1ull << bitCount) : 0);
     const unsigned long long xorStride = ((static_cast<unsigned long long>(ownWidth) * bitCount + 31) / 32) * 4;
     const unsigned long long andStride = ((static_cast<unsigned long long>(ownWidth) + 31) / 32) * 4;
     const unsigned long long needed =
-        sizeof(BITMAPINFOHEADER) + colours * 4 + (xorStride + andStride) * static_cast<unsigned long long>(ownHeight);
+        sizeof(BITMAPINFOHEADER) + (masks + colours) * 4 +
+        (xorStride + andStride) * static_cast<unsigned long long>(ownHeight);
     if (colours > 256 || needed > size)
         return false;
     HICON icon = CreateIconFromResourceEx(static_cast<PBYTE>(const_cast<void*>(data)), static_cast<DWORD>(size), TRUE,

@@ -33,7 +33,8 @@ struct XTP_BITMAP32_HEADER {
     BITMAPINFOHEADER header;
     DWORD masks[3];
 };
-// Reads a 32-bit bitmap through dc (the screen when null): its header, and all its rows bottom-up
+// Reads a 32-bit bitmap through dc (the screen when null): the header GDI reports for it (bit
+// fields and their masks for a device bitmap), and all its rows bottom-up
 // (width x height x 4 bytes, newly allocated) with their size. FALSE when the bitmap is not 32
 // bits per pixel or cannot be read; nothing is allocated then.
 BOOL GetBitmap32Bits(HDC dc, HBITMAP bitmap, XTP_BITMAP32_HEADER& header, std::unique_ptr<BYTE[]>& pixels,

@@ -33,7 +33,9 @@ CXTPMarkupObject* CXTPMarkupCollection::GetItem(int index) const
 
 void CXTPMarkupCollection::DetachAndRelease(CXTPMarkupObject* item)
 {
-    if (m_bLogicalParent && item->GetLogicalParent() == this)
+    // Whichever object the parent names now, as the property store does with a value it drops:
+    // the pointer is never counted, so leaving it is never what keeps it valid.
+    if (m_bLogicalParent)
         item->SetLogicalParent(nullptr);
     item->Release();
 }

@@ -181,6 +181,15 @@ public:
     virtual void FillMessageBarBackground(CDC* dc, CXTPMessageBar* messageBar);
     virtual void DrawMessageBarButton(CDC* dc, CXTPMessageBarButton* button);
     virtual void FillStatusBarBackground(CDC* dc, CWnd* statusBar);
+    // The status bar's names for four of the slots above: it paints through these, and a theme
+    // changes what they draw by overriding the slots.
+    void DrawStatusPaneContent(CDC* dc, CRect rect, CXTPStatusBarPane* pane) { DrawStatusBarPane(dc, rect, pane); }
+    void DrawStatusPaneFrame(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane)
+    {
+        DrawStatusPaneBorder(dc, rect, pane, lastPane);
+    }
+    void DrawStatusSizeGrip(CDC* dc, CRect clientRect) { DrawStatusBarSizeGrip(dc, clientRect); }
+    void DrawStatusBackground(CDC* dc, CWnd* statusBar) { FillStatusBarBackground(dc, statusBar); }
     // Fonts, then colours, then the values derived from them; themes call this first and then
     // set their own.
     virtual void RefreshMetrics();

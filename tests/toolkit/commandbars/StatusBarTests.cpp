@@ -14,6 +14,7 @@
 #include "toolkit/foundation/XTPToolTipContext.h"
 #include "toolkit/markup/XTPMarkupContext.h"
 #include "framework/Exception.h"
+#include "toolkit/themes/XTPDefaultTheme.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include "CommandBarsTestSupport.h"
@@ -28,6 +29,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -1022,6 +1024,62 @@ TEST_F(StatusBarTest, CommandUiEnablesChecksAndRenamesPanes)
 }
 
 // ---- the paint manager's status slots ------------------------------------------------------------------
+
+// The classic look, noting each status-bar slot it is asked to draw.
+class StatusRecordingTheme : public CXTPDefaultTheme {
+public:
+    void FillStatusBarBackground(CDC* dc, CWnd* statusBar) override
+    {
+        calls.push_back("background");
+        CXTPDefaultTheme::FillStatusBarBackground(dc, statusBar);
+    }
+    void DrawStatusPaneBorder(CDC* dc, CRect rect, CXTPStatusBarPane* pane, BOOL lastPane) override
+    {
+        calls.push_back(lastPane ? "frame of the last" : "frame");
+        CXTPDefaultTheme::DrawStatusPaneBorder(dc, rect, pane, lastPane);
+    }
+    void DrawStatusBarPane(CDC* dc, CRect rect, CXTPStatusBarPane* pane) override
+    {
+        calls.push_back("content");
+        CXTPDefaultTheme::DrawStatusBarPane(dc, rect, pane);
+    }
+    void DrawStatusBarSizeGrip(CDC* dc, CRect clientRect) override
+    {
+        calls.push_back("grip");
+        CXTPDefaultTheme::DrawStatusBarSizeGrip(dc, clientRect);
+    }
+    std::vector<std::string> calls;
+};
+
+// The bar paints through the paint manager's status operations, background first and the grip
+// last, each pane's frame before its content; a theme's own slots are what they draw.
+TEST_F(StatusBarTest, TheBarPaintsThroughThePaintManagersStatusOperations)
+{
+    MakeFrameWithPanes({0, ID_PANE_CAP});
+    auto* theme = new StatusRecordingTheme;
+    SetCustomPaintManager(theme); // the process-wide one now holds it
+    struct Restore {
+        ~Restore() { ReleaseGlobalPaintManager(); } // the next bar asks for theme 0 again
+    } restore;
+    CRect client;
+    bar->GetClientRect(&client);
+    DibCanvas canvas(client.Width(), client.Height());
+    ASSERT_EQ(1, ::SendMessageW(bar->m_hWnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.DC()), PRF_CLIENT));
+    // (pane 0, the stretching message pane, has no borders)
+    EXPECT_EQ((std::vector<std::string>{"background", "content", "frame of the last", "content", "grip"}), theme->calls);
+
+    theme->calls.clear();
+    CDC dc;
+    dc.Attach(canvas.DC());
+    CXTPPaintManager* paintManager = theme;
+    CXTPStatusBarPane* pane = bar->FindPane(ID_PANE_CAP);
+    paintManager->DrawStatusBackground(&dc, bar);
+    paintManager->DrawStatusPaneFrame(&dc, client, pane, TRUE);
+    paintManager->DrawStatusPaneContent(&dc, client, pane);
+    paintManager->DrawStatusSizeGrip(&dc, client);
+    dc.Detach();
+    EXPECT_EQ((std::vector<std::string>{"background", "frame of the last", "content", "grip"}), theme->calls);
+}
 
 TEST_F(StatusBarTest, StatusSlotsDrawBordersFacesAndBackgrounds)
 {

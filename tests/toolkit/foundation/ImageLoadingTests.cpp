@@ -270,44 +270,127 @@ TEST(ImageLoading, AnIcoEntryWhoseHeaderGivesAnotherSizeIsTakenAtTheDirectorysSi
     FreeImages(images);
 }
 
-// Every depth but 32 bits becomes an icon through the system's reader: 16 bits as well.
-TEST(ImageLoading, ASixteenBitIcoImageBecomesAnIcon)
+// A one-image .ico file of a 4 x 4 picture at the depth given, every pixel of one colour and
+// none masked out. The colour table holds `tableEntries` entries (after the three masks when the
+// compression is BI_BITFIELDS), whatever `clrUsed` claims: a file with fewer than it claims is
+// short of what the system reads.
+std::vector<BYTE> OneImageIco(WORD bitCount, DWORD compression, DWORD clrUsed, DWORD tableEntries, COLORREF colour)
 {
     constexpr int kSide = 4;
-    constexpr size_t kXorBytes = kSide * 2 * kSide;    // 8 bytes a row, already a multiple of 4
-    constexpr size_t kAndBytes = 4 * kSide;            // one 32-bit word a row
-    constexpr size_t kImageBytes = sizeof(BITMAPINFOHEADER) + kXorBytes + kAndBytes;
-    std::vector<BYTE> bytes(6 + 16 + kImageBytes, 0);
-    bytes[2] = 1;    // icons
-    bytes[4] = 1;    // one entry
-    BYTE* entry = bytes.data() + 6;
-    entry[0] = kSide;
-    entry[1] = kSide;
-    entry[4] = 1;     // planes
-    entry[6] = 16;    // bits
-    const DWORD imageBytes = static_cast<DWORD>(kImageBytes), offset = 6 + 16;
-    std::memcpy(entry + 8, &imageBytes, 4);
-    std::memcpy(entry + 12, &offset, 4);
+    const size_t xorStride = ((kSide * bitCount + 31) / 32) * 4;
+    const size_t andStride = 4;
+    std::vector<BYTE> image(sizeof(BITMAPINFOHEADER), 0);
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof(header);
     header.biWidth = kSide;
     header.biHeight = 2 * kSide;
     header.biPlanes = 1;
-    header.biBitCount = 16;
-    std::memcpy(bytes.data() + offset, &header, sizeof(header));
-    // every pixel pure red in 5-5-5 (0x7C00), none masked out
-    for (size_t i = 0; i < kXorBytes; i += 2) {
-        bytes[offset + sizeof(header) + i] = 0x00;
-        bytes[offset + sizeof(header) + i + 1] = 0x7C;
+    header.biBitCount = bitCount;
+    header.biCompression = compression;
+    header.biClrUsed = clrUsed;
+    std::memcpy(image.data(), &header, sizeof(header));
+    const auto put32 = [&image](DWORD value) {
+        for (int i = 0; i < 4; ++i)
+            image.push_back(static_cast<BYTE>(value >> (8 * i)));
+    };
+    if (compression == BI_BITFIELDS) {
+        put32(0x7C00); // 5-5-5
+        put32(0x03E0);
+        put32(0x001F);
     }
-    imagetest::GuardedBuffer file(bytes);
-    std::vector<XTPLoadedIconImage> images;
-    ASSERT_TRUE(LoadIcoImagesFromMemory(file.Data(), file.Size(), 0, 0, images));
-    ASSERT_EQ(1u, images.size());
-    ASSERT_NE(nullptr, images[0].icon);
-    EXPECT_EQ(kSide, images[0].width);
-    EXPECT_EQ(kSide, GetIconPixelSize(images[0].icon).cx);
-    FreeImages(images);
+    for (DWORD i = 0; i < tableEntries; ++i)
+        put32(0x00808080); // a grey nothing should draw
+    const BYTE r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    for (int y = 0; y < kSide; ++y) {
+        std::vector<BYTE> row;
+        for (int x = 0; x < kSide; ++x) {
+            if (bitCount == 24) {
+                row.insert(row.end(), {b, g, r});
+            } else { // 16 bits, 5-5-5 either way
+                const WORD packed = static_cast<WORD>(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+                row.insert(row.end(), {static_cast<BYTE>(packed & 0xFF), static_cast<BYTE>(packed >> 8)});
+            }
+        }
+        row.resize(xorStride, 0);
+        image.insert(image.end(), row.begin(), row.end());
+    }
+    image.insert(image.end(), andStride * kSide, 0);
+
+    std::vector<BYTE> file(6 + 16, 0);
+    file[2] = 1; // icons
+    file[4] = 1; // one entry
+    BYTE* entry = file.data() + 6;
+    entry[0] = kSide;
+    entry[1] = kSide;
+    entry[4] = 1; // planes
+    entry[6] = static_cast<BYTE>(bitCount);
+    const DWORD imageBytes = static_cast<DWORD>(image.size()), offset = 6 + 16;
+    std::memcpy(entry + 8, &imageBytes, 4);
+    std::memcpy(entry + 12, &offset, 4);
+    file.insert(file.end(), image.begin(), image.end());
+    return file;
+}
+
+// The colour an icon draws at its centre over a blue 32-bit canvas.
+COLORREF IconCentreColour(HICON icon)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP canvas = CreateAlphaDibSection(nullptr, 4, 4, &bits);
+    for (int i = 0; i < 16; ++i)
+        static_cast<DWORD*>(bits)[i] = 0x000000FF;
+    HGDIOBJ old = SelectObject(dc, canvas);
+    DrawIconEx(dc, 0, 0, icon, 4, 4, 0, nullptr, DI_NORMAL);
+    const COLORREF result = GetPixel(dc, 2, 2);
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+    return result;
+}
+
+// Every depth but 32 bits becomes an icon through the system's reader, 16 bits as well. Its
+// pixels follow the header, the bit-field masks and a colour table of biClrUsed entries, at every
+// depth: the system steps over such a table even where no palette is needed, so an image that
+// claims one must carry it. Each file ends at an inaccessible page.
+TEST(ImageLoading, IcoImagesAreReadPastTheirColourTablesAndRefusedWithoutThem)
+{
+    const COLORREF kColour = RGB(0xFF, 0x00, 0x00); // exact in 5-5-5 as well
+    struct Case {
+        const char* what;
+        WORD bitCount;
+        DWORD compression, clrUsed, tableEntries;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"16 bits, no table", 16, BI_RGB, 0, 0, true},
+        {"16 bits with bit fields", 16, BI_BITFIELDS, 0, 0, true},
+        {"24 bits, no table", 24, BI_RGB, 0, 0, true},
+        {"24 bits with a two-colour table", 24, BI_RGB, 2, 2, true},
+        {"16 bits with a two-colour table", 16, BI_RGB, 2, 2, true},
+        {"16 bits, bit fields and a two-colour table", 16, BI_BITFIELDS, 2, 2, true},
+        // damaged: the table claimed is not there (the file is 1 KiB short of what is read)
+        {"24 bits claiming 256 colours it lacks", 24, BI_RGB, 256, 0, false},
+        {"16 bits claiming 256 colours it lacks", 16, BI_RGB, 256, 0, false},
+        {"16 bits, bit fields, claiming 256 colours it lacks", 16, BI_BITFIELDS, 256, 0, false},
+        {"24 bits claiming 2 colours, holding 1", 24, BI_RGB, 2, 1, false},
+        {"24 bits claiming more colours than any table holds", 24, BI_RGB, 0x40000000, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        imagetest::GuardedBuffer file(OneImageIco(c.bitCount, c.compression, c.clrUsed, c.tableEntries, kColour));
+        std::vector<XTPLoadedIconImage> images;
+        ASSERT_EQ(c.loads, LoadIcoImagesFromMemory(file.Data(), file.Size(), 0, 0, images));
+        if (!c.loads) {
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, images.size());
+        ASSERT_NE(nullptr, images[0].icon);
+        EXPECT_EQ(4, images[0].width);
+        EXPECT_EQ(4, GetIconPixelSize(images[0].icon).cx);
+        EXPECT_EQ(kColour, IconCentreColour(images[0].icon)) << "the pixels after the table, not the table";
+        FreeImages(images);
+    }
 }
 
 TEST(ImageLoading, CutAndFlippedIcoFilesLoadOrFailWithinTheirData)
@@ -384,6 +467,55 @@ TEST(ImageLoading, ToolbarResourcesDropSeparatorsAndRefuseShortData)
     EXPECT_TRUE(ids.empty());
     EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 0, ids, button));
     EXPECT_FALSE(CXTPImageManager::LoadToolBarResource(module, 999, ids, button));
+}
+
+// A 32-bit bitmap's rows come back bottom-up with a header of positive height whichever way the
+// bitmap keeps them: a bottom-up section, a PNG picture's top-down section, a device bitmap (for
+// which GDI answers bit fields). A copy of each is the picture upright.
+TEST(ImageLoading, ThirtyTwoBitRowsComeBackBottomUpWhicheverWayTheBitmapKeepsThem)
+{
+    struct Case {
+        const char* what;
+        std::function<HBITMAP()> make;
+    };
+    const std::vector<Case> cases = {
+        {"bottom-up section",
+         [] { return CreateAlphaDibFromPackedDib(PackedDib(5, 3).data(), PackedDib(5, 3).size(), false); }},
+        {"top-down PNG section", [] { return LoadImageFileAsBitmap(ImageFixture(L"rgba.png"), nullptr); }},
+        {"device bitmap",
+         [] {
+             HBITMAP bitmap = CreateBitmap(5, 3, 1, 32, nullptr);
+             std::vector<BYTE> rows; // top row first, as SetBitmapBits takes them
+             for (int y = 0; y < 3; ++y)
+                 for (int x = 0; x < 5; ++x) {
+                     const auto p = Bgra(Reference(x, y));
+                     rows.insert(rows.end(), p.begin(), p.end());
+                 }
+             SetBitmapBits(bitmap, static_cast<DWORD>(rows.size()), rows.data());
+             return bitmap;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HBITMAP bitmap = c.make();
+        ASSERT_NE(nullptr, bitmap);
+        XTP_BITMAP32_HEADER header;
+        std::unique_ptr<BYTE[]> pixels;
+        UINT size = 0;
+        ASSERT_TRUE(GetBitmap32Bits(nullptr, bitmap, header, pixels, size));
+        EXPECT_EQ(60u, size);
+        EXPECT_EQ(5, header.header.biWidth);
+        EXPECT_EQ(3, header.header.biHeight) << "bottom-up";
+        EXPECT_EQ(32, header.header.biBitCount);
+        for (int x = 0; x < 5; ++x) {
+            const BYTE* p = pixels.get() + x * 4; // the first row read: the picture's bottom row
+            EXPECT_EQ(Bgra(Reference(x, 2)), (std::array<BYTE, 4>{p[0], p[1], p[2], p[3]})) << x;
+        }
+        HBITMAP copy = CopyAlphaBitmap(bitmap);
+        ExpectReferencePixels(copy, 5, 3);
+        DeleteObject(copy);
+        DeleteObject(bitmap);
+    }
 }
 
 // The bitmap routines the loaders share: a 32-bit bitmap's rows read whole, a bitmap's DIB data

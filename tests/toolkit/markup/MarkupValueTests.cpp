@@ -458,6 +458,34 @@ TEST_F(MarkupValues, CollectionInsertionClampsAndNotifies)
     items->Release();
 }
 
+// An item two adopting collections hold, as a value two stores hold: its parent is the last
+// adopter, and leaving either collection (removal, remove-all, the collection's end) clears it.
+TEST_F(MarkupValues, ARemovedItemLosesItsParentWhicheverObjectItNames)
+{
+    enum Leave { kRemove, kRemoveAll, kEnd };
+    for (Leave leave : {kRemove, kRemoveAll, kEnd}) {
+        SCOPED_TRACE(leave);
+        CXTPMarkupCollection* first = new CXTPMarkupCollection();
+        CXTPMarkupCollection* second = new CXTPMarkupCollection();
+        CXTPMarkupObject* item = new CXTPMarkupInt(1);
+        item->AddRef();
+        first->Add(item);
+        second->Add(item);
+        EXPECT_EQ(second, item->GetLogicalParent());
+        if (leave == kRemove)
+            first->Remove(0);
+        else if (leave == kRemoveAll)
+            first->RemoveAll();
+        else
+            first->Release();
+        EXPECT_EQ(nullptr, item->GetLogicalParent()) << "leaving the first collection cleared the parent";
+        EXPECT_EQ(item, second->GetItem(0));
+        if (leave != kEnd)
+            first->Release();
+        second->Release();
+    }
+}
+
 // Notes, as it dies, how many items its collection still counts.
 class CCountWitness : public CXTPMarkupObject {
 public:
