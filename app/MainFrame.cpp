@@ -297,6 +297,30 @@ void CMainFrame::ShowOutputWindow()
         m_paneManager.ShowPane(kOutputPaneId, IsWindowEnabled());
 }
 
+namespace {
+
+// A box the user types text into: an edit control, a combo box's edit part, a rich edit, a tree's
+// label edit. All of them, and nothing else the frame holds, answer DLGC_HASSETSEL.
+bool IsTypingBox(HWND window)
+{
+    return window && (::SendMessageW(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+}
+
+} // namespace
+
+void CMainFrame::ShowOutputForLine()
+{
+    // A build goes on in the background so that the user can keep editing meanwhile: a line
+    // that took the focus from the box being typed in would send the rest of the user's keys
+    // into the list. The output then shows without the focus.
+    if (IsTypingBox(::GetFocus())) {
+        if (m_paneManager.m_hWnd)
+            m_paneManager.ShowPane(kOutputPaneId, FALSE);
+        return;
+    }
+    ShowOutputWindow();
+}
+
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     // Delete and Enter belong to the panel that has the focus (and its parents inside the view).
@@ -318,7 +342,7 @@ LRESULT CMainFrame::OnClearOutput(WPARAM wParam, LPARAM lParam)
 LRESULT CMainFrame::OnAppendOutput(WPARAM wParam, LPARAM lParam)
 {
     return HandleOutputMessage(m_output, WM_APP_APPEND_OUTPUT, wParam, lParam, [this, lParam] {
-        ShowOutputWindow();
+        ShowOutputForLine();
         // Showing makes the list, as its pane asks for it. Should the pane not ask (an owner
         // vetoed the slide-out), the list is made hidden all the same, so that no line of a build
         // is dropped; the pane takes it when it next shows.

@@ -48,6 +48,9 @@ public:
     // Shows the output pane (sliding it out when it is auto-hidden) and, unless a modal dialog
     // runs, activates it; its contents do not change.
     void ShowOutputWindow();
+    // What a worker's line does first: shows the output as ShowOutputWindow does, but leaves the
+    // focus in a box the user is typing in.
+    void ShowOutputForLine();
 
     // The profile name of the saved command bars.
     static constexpr const wchar_t* kCommandBarsProfile = L"CommandBars";

@@ -421,6 +421,56 @@ TEST_F(FrameTest, TheSlidOutOutputStaysOutWhileTheListHasTheFocusOrTheFrameIsIna
     Close(frame);
 }
 
+// A worker's line shows the output. It takes the focus from the tree, as a shown pane does, but
+// not from a box the user is typing in (a build runs in the background while the user edits):
+// the keys typed after the line still land in the box.
+TEST_F(FrameTest, Bug_ALineFromAWorkerLeavesTheFocusInTheBoxTheUserTypesIn)
+{
+    CMainFrame* frame = Open();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(BringToForeground(frame->m_hWnd));
+    const CRect view = WindowRect(frame->MainView()->m_hWnd);
+    ASSERT_TRUE(MovePointerTo({view.left + view.Width() / 2, view.top + 10}));
+    struct Case {
+        const char* what;
+        const wchar_t* boxClass;    // null: the packages tree has the focus
+        DWORD style;
+        bool keepsFocus;
+    };
+    // the tree last: the list keeps the focus it took, and the output stays out
+    const Case cases[] = {
+        {"an edit box", L"EDIT", ES_AUTOHSCROLL, true},
+        {"a combo box's edit", L"COMBOBOX", CBS_DROPDOWN, true},
+        {"the packages tree", nullptr, 0, false},
+    };
+    int lines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND box = c.boxClass ? ::CreateWindowExW(0, c.boxClass, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | c.style, 10,
+                                                  10, 200, 150, frame->MainView()->m_hWnd, nullptr,
+                                                  ::GetModuleHandleW(nullptr), nullptr)
+                              : frame->Tree().m_hWnd;
+        ASSERT_NE(box, nullptr);
+        HWND typed = c.boxClass && ::GetWindow(box, GW_CHILD) ? ::GetWindow(box, GW_CHILD) : box;
+        ::SetFocus(box);
+        ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == typed; }));
+        frame->SendMessage(WM_APP_APPEND_OUTPUT, reinterpret_cast<WPARAM>(L"> a line of a build"), 0);
+        ++lines;
+        EXPECT_TRUE(PumpUntil([&] { return OutputShows(frame); }));
+        EXPECT_EQ(frame->OutputList().GetCount(), lines);
+        if (c.keepsFocus) {
+            EXPECT_EQ(::GetFocus(), typed) << "the focus went to " << DescribeWindow(::GetFocus());
+            ASSERT_TRUE(TypeText(L"kept"));
+            EXPECT_TRUE(PumpUntil([&] { return WindowText(typed) == L"kept"; }))
+                << "the box shows '" << Utf8(WindowText(typed)) << "'";
+            ::DestroyWindow(box);
+        } else {
+            EXPECT_EQ(::GetFocus(), frame->OutputList().m_hWnd);
+        }
+    }
+    Close(frame);
+}
+
 // The build dialog, the About box and the new-project wizard open as the framework opens any modal
 // dialog or sheet: centred on their owner, the main window.
 TEST_F(FrameTest, TheBuildDialogTheAboutBoxAndTheWizardOpenCentredOnTheMainWindow)

@@ -1252,7 +1252,7 @@ void CXTPDockingPaneAutoHideWnd::OnSplitterDrag(CPoint point)
             ::ReleaseCapture();
         quit.Repost();
     } else {
-        CXTPSplitterDragTracker tracker;
+        CXTPSplitterDragTracker tracker(FALSE, TRUE);    // on the screen: drawn on this window, the bar was clipped to it
         CRect bounds = limits;
         bounds.OffsetRect(across ? -barShift : 0, across ? 0 : -barShift);
         CRect bar = splitter;

@@ -205,7 +205,7 @@ void CXTPDockingPaneSplitterWnd::OnLButtonDown(CPoint point)
     CPoint screen = point;
     ::ClientToScreen(m_hWnd, &screen);
     if (container->GetManager()->m_bSplitterTracker) {
-        CXTPSplitterDragTracker tracker;
+        CXTPSplitterDragTracker tracker(FALSE, TRUE);    // on the screen: drawn on this window, the bar was clipped to it
         CRect bounds = across ? CRect(low, rect.top, high, rect.bottom) : CRect(rect.left, low, rect.right, high);
         CRect moved = rect;
         // (the tracker's loop dispatches messages: one may close the frame and its manager)
