@@ -65,8 +65,6 @@ struct TestThreadArgs {
 
 } // namespace
 
-IMPLEMENT_DYNAMIC(CScriptPanel, CXTPResizeDialog)
-
 BEGIN_MESSAGE_MAP(CScriptPanel, AppResizeDialog)
     ON_WM_TIMER()
     ON_COMMAND(IDC_SCRIPT_BROWSE, OnBrowseSetup)

@@ -706,6 +706,7 @@ TEST_F(ScriptPanelTest, PlayOfTheUninstallScriptStartsThePickedCommandAsTheRemov
 
         BoxAnswer question(IDOK);
         bool picked = false;
+        std::wstring refusal;   // a message after the pick: the command did not start
         ModalDriver pick({L"#32770", L"Installed Programs"}, [&](HWND dialog) {
             HWND list = ::GetDlgItem(dialog, IDC_PROGRAMS_LIST);
             LVFINDINFOW find{};
@@ -717,12 +718,22 @@ TEST_F(ScriptPanelTest, PlayOfTheUninstallScriptStartsThePickedCommandAsTheRemov
             ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             picked = true;
             PostClick(dialog, IDC_UNINSTALL);
+            HWND box = nullptr;
+            WaitFor([&] {
+                box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
+                return box || FileExists(resultFile);
+            }, kGuiTimeoutMs);
+            if (box) {
+                refusal = MessageBoxText(box);
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
         });
         panel.OnPlay();
         EXPECT_TRUE(question.driver.Wait());
         EXPECT_EQ(question.text, L"Please, select program to uninstall");
         ASSERT_TRUE(pick.Wait());
         ASSERT_TRUE(picked) << "the entry was not listed";
+        ASSERT_EQ(refusal, L"") << "the picked command did not start";
 
         replaytest::Result played;
         ASSERT_TRUE(PumpUntil([&] { return (played = replaytest::ReadResultFile(resultFile))["state"] == "ended"; },
