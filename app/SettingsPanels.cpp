@@ -6,10 +6,6 @@
 
 #include "resources/app/AppResource.h"
 
-IMPLEMENT_DYNAMIC(CSettingsPanel, CXTPResizeDialog)
-IMPLEMENT_DYNAMIC(CProjectPanel, CSettingsPanel)
-IMPLEMENT_DYNAMIC(CFeaturePanel, CSettingsPanel)
-
 // ---- shared ---------------------------------------------------------------------------------
 
 BOOL CSettingsPanel::CreatePanel(CWnd* parent)

@@ -22,7 +22,6 @@ public:
 };
 
 class CSettingsPanel : public AppResizeDialog {
-    DECLARE_DYNAMIC(CSettingsPanel)
 public:
     CSettingsPanel(UINT nIDTemplate, CProjects& projects) : AppResizeDialog(nIDTemplate), m_projects(projects) {}
 
@@ -41,7 +40,6 @@ protected:
 };
 
 class CProjectPanel : public CSettingsPanel {
-    DECLARE_DYNAMIC(CProjectPanel)
 public:
     explicit CProjectPanel(CProjects& projects = Projects);
 
@@ -59,7 +57,6 @@ private:
 };
 
 class CFeaturePanel : public CSettingsPanel {
-    DECLARE_DYNAMIC(CFeaturePanel)
 public:
     explicit CFeaturePanel(CProjects& projects = Projects);
 

@@ -136,7 +136,7 @@ CString KeyParentPath(const CString& keyPath)
 bool KeyExists(const CRegistryEntries& records, const CString& keyPath)
 {
     for (const CRegistryEntry& record : records) {
-        if (record.m_kind != CRegistryEntry::kindValue && recordlookup::IsSameOrUnderPath(record.m_keyPath, keyPath))
+        if (record.m_kind != CRegistryEntry::kindValue && recordlookup::BeginsWithNoCase(record.m_keyPath, keyPath))
             return true;
     }
     return false;

@@ -85,8 +85,9 @@ void CScriptActionDialog::OnOK()
     if (m_pAction) {
         m_pAction->m_kind = m_kind;
         m_pAction->m_controlText = m_text;
-        // a typed number past the spin's range is kept as typed: the replay bounds what it waits
-        m_pAction->m_delay = m_delay;
+        // a typed number past the spin's range is stored at the bound a package file is read
+        // back with, so that a step the editor stored is the step the next load gives
+        m_pAction->m_delay = CMsgAction::BoundedDelay(m_delay);
         m_pAction->m_continueOnFailure = m_continueOnFailure;
     }
     EndDialog(IDOK);

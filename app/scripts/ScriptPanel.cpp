@@ -65,8 +65,6 @@ struct TestThreadArgs {
 
 } // namespace
 
-IMPLEMENT_DYNAMIC(CScriptPanel, CXTPResizeDialog)
-
 BEGIN_MESSAGE_MAP(CScriptPanel, AppResizeDialog)
     ON_WM_TIMER()
     ON_COMMAND(IDC_SCRIPT_BROWSE, OnBrowseSetup)
@@ -378,8 +376,8 @@ bool CScriptPanel::StartShownSetup(const wchar_t* pickQuestion)
         if (!PickUninstallCommand(pickQuestion, command))
             return false;
         // Play and Record alike: a command that cannot start is said so, rather than nothing
-        // happening
-        if (StartSetupProgram(command, UninstallCommandArguments(command, m_project->m_uninstallArguments)) != 0) {
+        // happening. Typed arguments replace the command's own, as the package's removal runs it.
+        if (StartSetupProgram(command, m_project->m_uninstallArguments) != 0) {
             AfxMessageBox(kInvalidUninstallerPath, MB_OK);
             return false;
         }

@@ -26,7 +26,6 @@
 #include <memory>
 
 class CScriptPanel : public AppResizeDialog {
-    DECLARE_DYNAMIC(CScriptPanel)
 public:
     explicit CScriptPanel(CProjects& projects = Projects);
     // A test still running is told to stop after its step and waited for.

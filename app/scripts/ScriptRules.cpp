@@ -31,25 +31,6 @@ const CMsgActions* ScriptOfMode(const CFeature* project, int mode)
     return ScriptOfMode(const_cast<CFeature*>(project), mode);
 }
 
-CString UninstallCommandArguments(const CString& command, const CString& typed)
-{
-    CString own;
-    CString lower = command;
-    lower.MakeLower();
-    const int exe = lower.Find(L".exe");
-    if (exe >= 0) {
-        own = command.Mid(exe + 4);
-        if (own.Left(1) == L"\"")
-            own = own.Mid(1);
-        own.Trim();
-    }
-    CString extra = typed;
-    extra.Trim();
-    if (own.IsEmpty())
-        return extra;
-    return extra.IsEmpty() ? own : own + L" " + extra;
-}
-
 CString StepRowText(const CMsgAction& step)
 {
     CString text;

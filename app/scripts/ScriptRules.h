@@ -34,12 +34,6 @@ inline constexpr int kUninstallScriptMode = 5;
 CMsgActions* ScriptOfMode(CFeature* project, int mode);
 const CMsgActions* ScriptOfMode(const CFeature* project, int mode);
 
-// The arguments a picked uninstall command runs with: its own, what follows its first ".exe" (a
-// quote closing the program's path dropped), then those typed for the uninstall script, one space
-// between. The command starts as its program part and these arguments; typed arguments alone would
-// drop the command's own switches ("MsiExec.exe /X{...}" run as "MsiExec.exe /qn" removes nothing).
-CString UninstallCommandArguments(const CString& command, const CString& typed);
-
 // Column 0 of a step's row: "<kind name> <control type name> '<control text>'". Numbers outside
 // the two name tables show as "Action" and "Control".
 CString StepRowText(const CMsgAction& step);

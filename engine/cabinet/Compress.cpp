@@ -70,8 +70,52 @@ HANDLE OpenSource(const wchar_t* path, DWORD flags)
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-// Formats the cabinet name pattern with the cabinet number, printf-style. The pattern is the
-// file name the caller gave CreateCabinet (the builder's own temporary name), never user text.
+// Widest field width or precision a name pattern may give ("%999999999d" would ask for a
+// gigabyte): three digits, far past any file name.
+constexpr int kMaxPatternFieldDigits = 3;
+
+// Reads up to kMaxPatternFieldDigits digits at text; false when there are more.
+bool SkipFieldDigits(const wchar_t*& text)
+{
+    int digits = 0;
+    while (*text >= L'0' && *text <= L'9') {
+        if (++digits > kMaxPatternFieldDigits)
+            return false;
+        ++text;
+    }
+    return true;
+}
+
+// True when the name is a printf pattern that formats with the one int the cabinet number gives:
+// "%%" anywhere, and at most one conversion of an int (d, i, u, x, X or o, with flags, a width
+// and a precision of a few digits). Any other conversion ("%s", "%n", a second "%d") would read
+// or write through an argument that is never passed.
+bool IsCabinetNamePattern(const wchar_t* name)
+{
+    int conversions = 0;
+    for (const wchar_t* at = name; *at; ++at) {
+        if (*at != L'%')
+            continue;
+        ++at;
+        if (*at == L'%')
+            continue;
+        while (*at && std::wcschr(L"-+ #0", *at))
+            ++at;
+        if (!SkipFieldDigits(at))
+            return false;
+        if (*at == L'.') {
+            ++at;
+            if (!SkipFieldDigits(at))
+                return false;
+        }
+        if (!*at || !std::wcschr(L"diuxXo", *at) || ++conversions > 1)
+            return false;
+    }
+    return true;
+}
+
+// Formats the cabinet name pattern with the cabinet number, printf-style. CreateCabinet takes
+// only a pattern that IsCabinetNamePattern accepts.
 void FormatCabinetName(NarrowBuffer& out, const char* pattern, int number)
 {
 #pragma GCC diagnostic push
@@ -338,7 +382,7 @@ bool CCompress::SetCabinetParameters(const WideBuffer& folder, const WideBuffer&
         SetError(kErrorParameters, 0);
         return false;
     }
-    if (splitSize < kNoSplit && !std::wcschr(name.GetString(), L'%')) {
+    if ((splitSize < kNoSplit && !std::wcschr(name.GetString(), L'%')) || !IsCabinetNamePattern(name.GetString())) {
         SetError(kErrorParameters, 0);
         return false;
     }

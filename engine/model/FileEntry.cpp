@@ -133,6 +133,6 @@ CFileEntry* CFileEntries::FindPathSuffix(const CString& text)
 void CFileEntries::RemoveUnderPath(const CString& path)
 {
     recordlookup::RemoveMatching(*this, [&](const CFileEntry& entry) {
-        return recordlookup::IsSameOrUnderPath(entry.m_path, path);
+        return recordlookup::BeginsWithNoCase(entry.m_path, path);
     });
 }

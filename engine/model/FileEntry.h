@@ -79,12 +79,14 @@ public:
     // outputFolder + "\" + path; empty when no entry has that path.
     CString GetSourcePathOf(const CString& path, const CString& outputFolder) const;
 
-    // The first entry whose tree path ends with the text, ignoring case; null when none.
+    // The first entry whose tree path, lower-cased, holds the lower-cased text and whose first
+    // occurrence of it ends the path; null when none ("a.exe.d\a.exe" is not found by "a.exe").
     CFileEntry* FindPathSuffix(const CString& text);
     const CFileEntry* FindPathSuffix(const CString& text) const;
 
-    // Removes every entry at or below the path (ignoring case): "A\App" takes "A\App" and
-    // "a\app\x.dll" but not "A\Apple\y.dll". Survivors keep their order.
+    // Removes every entry whose tree path begins with the path, ignoring case (a plain prefix
+    // test: "A\App" takes "A\Apple\y.dll" too; a folder's path ends with its backslash, which
+    // keeps it to the folder). Survivors keep their order.
     void RemoveUnderPath(const CString& path);
 
     // The folder the project's file list showed last, so that the editor can show it again when

@@ -18,16 +18,10 @@ bool EqualsNoCase(const CString& a, const CString& b)
     return a.GetLength() == b.GetLength() && Lowered(a) == Lowered(b);
 }
 
-bool IsSameOrUnderPath(const CString& path, const CString& base)
+bool BeginsWithNoCase(const CString& path, const CString& prefix)
 {
-    CString folder = Lowered(base);
-    folder.TrimRight(L'\\');
-    if (folder.IsEmpty())
-        return false;
-    const CString lowered = Lowered(path);
-    if (lowered.Left(folder.GetLength()) != folder)
-        return false;
-    return lowered.GetLength() == folder.GetLength() || lowered[folder.GetLength()] == L'\\';
+    // Left of a shorter path is the whole path, which then differs from the longer prefix
+    return Lowered(path).Left(prefix.GetLength()) == Lowered(prefix);
 }
 
 } // namespace recordlookup

@@ -11,10 +11,10 @@ namespace recordlookup {
 
 bool EqualsNoCase(const CString& a, const CString& b);
 
-// True when path names base itself or something below it, ignoring case and trailing backslashes
-// of base: under "A\App" lie "A\App", "a\app\" and "A\App\x.dll", but not "A\Apple\y.dll". An
-// empty base (or one of backslashes only) names nothing, so it never matches.
-bool IsSameOrUnderPath(const CString& path, const CString& base);
+// True when path, lower-cased, begins with prefix, lower-cased: a plain prefix test. The callers
+// give folder and key paths that end with their backslash, so "A\App\" takes "A\App\x.dll" and
+// leaves "A\Apple\y.dll".
+bool BeginsWithNoCase(const CString& path, const CString& prefix);
 
 // The first element that matches, or null. The pointer is valid until the list changes.
 template <class List, class Predicate>

@@ -87,6 +87,6 @@ bool CRegistryEntries::RemoveValue(const CString& keyPath, const CString& valueN
 bool CRegistryEntries::RemoveKeyTree(const CString& keyPath)
 {
     return RemoveMatching(*this, [&](const CRegistryEntry& entry) {
-        return recordlookup::IsSameOrUnderPath(entry.m_keyPath, keyPath);
+        return recordlookup::BeginsWithNoCase(entry.m_keyPath, keyPath);
     });
 }

@@ -59,8 +59,9 @@ public:
     // Removes every value record that FindValue would match; true when one was removed.
     bool RemoveValue(const CString& keyPath, const CString& valueName);
 
-    // Removes every record of any kind whose key path is the given key or lies below it (ignoring
-    // case); "...\App" does not take "...\Apple". True when one was removed.
+    // Removes every record of any kind whose key path begins with the given path, ignoring case (a
+    // plain prefix test: a key path ends with its backslash, which keeps it to the key and the keys
+    // below it). True when one was removed.
     bool RemoveKeyTree(const CString& keyPath);
 
     // The key path the project's value list showed last, so that the editor can select that key

@@ -289,13 +289,12 @@ void CInstallMonitor::AppendRegistryBlock(const std::vector<CRegistryEntry>& rec
         // One record at a time under the lock, its duplicate search included: the other root's
         // thread appends between them.
         std::lock_guard<std::mutex> guard(m_registryLock);
-        // Under WOW64 both views of a key export under one key text: the second copy is skipped.
-        if (IsWow64) {
-            if (record.m_kind == CRegistryEntry::kindKey && registry.FindKey(record.m_keyPath))
-                continue;
-            if (record.m_kind == CRegistryEntry::kindValue && registry.FindValue(record.m_keyPath, record.m_valueName))
-                continue;
-        }
+        // Under WOW64 both views of a key export under one key text: a value already there is
+        // skipped (the key record comes each time; its twin is harmless, every look-up and
+        // removal treats the two alike).
+        if (IsWow64 && record.m_kind == CRegistryEntry::kindValue &&
+            registry.FindValue(record.m_keyPath, record.m_valueName))
+            continue;
         registry.Add(record);
     }
 }

@@ -47,7 +47,19 @@ SetupCommand MakeSetupCommand(const CString& program, const CString& arguments)
     CString lower = text;
     lower.MakeLower();
     const int exe = lower.Find(L".exe");
-    CString executable = exe >= 0 ? text.Left(exe + 4) : text;
+    CString executable;
+    if (exe >= 0) {
+        executable = text.Left(exe + 4);
+    } else if (text.Left(1) == L"\"") {
+        // No ".exe" to cut at: the program is the command's first word, here the quoted path
+        // (the system adds ".exe" to a name without one). The whole text would take the
+        // command's own switches for part of the program's name, which then never starts.
+        const int close = text.Find(L'"', 1);
+        executable = close > 0 ? text.Left(close + 1) : text;
+    } else {
+        const int blank = text.FindOneOf(L" \t");
+        executable = blank >= 0 ? text.Left(blank) : text;
+    }
     executable.Remove(L'"');
     const int slash = executable.ReverseFind(L'\\');
     if (slash >= 0)

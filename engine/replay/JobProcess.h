@@ -20,11 +20,15 @@ struct SetupCommand {
     CString workingFolder; // with a trailing backslash; empty when the program has no folder part
 };
 
+// The one rule by which both the program (install-script Play and Record) and velt.bin (the
+// package's install and uninstall actions) turn a program text and an argument text into what they
+// start, so that a script tested in the program meets the command line the package runs.
 // The program text is trimmed and cut after its first ".exe" (found without regard to case), with
-// every double quote removed, to give the executable; its folder is the working folder. With an
-// empty (trimmed) argument text the command line is the program text as it stands, so arguments
-// written inside it stay; otherwise it is the executable (quoted when it holds a space), one space
-// and the arguments.
+// every double quote removed, to give the executable; its folder is the working folder. A text
+// without ".exe" gives its first word instead (the text within its leading quotes, or up to its
+// first blank). With an empty (trimmed) argument text the command line is the program text as it
+// stands, so arguments written inside it stay; otherwise it is the executable (quoted when it holds
+// a space), one space and the arguments: the typed arguments replace those written in the text.
 SetupCommand MakeSetupCommand(const CString& program, const CString& arguments);
 
 // One process started inside its own new job.

@@ -7,7 +7,6 @@
 #include "engine/model/GuidText.h"
 #include "engine/storage/PackageFile.h"
 
-#include <commdlg.h>
 
 #include <cwchar>
 #include <iterator>
@@ -205,11 +204,6 @@ int SerializeDataFile(CArchive& ar, CProjects& projects)
     return StoreDataFile(ar, projects) ? 1 : 0;
 }
 
-int SerializeDataFile(CArchive& ar)
-{
-    return SerializeDataFile(ar, Projects);
-}
-
 bool LoadDataFile(const wchar_t* path, CProjects& projects)
 {
     return LoadEncipheredFile(path, [&projects](CArchive& ar) { return SerializeDataFile(ar, projects) == 1; });
@@ -302,11 +296,6 @@ CString MakeUniquePackageName(const CString& name, const CProjects& projects, co
     return CString();
 }
 
-CString MakeUniquePackageName(const CString& name)
-{
-    return MakeUniquePackageName(name, Projects);
-}
-
 bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects, PackageNaming naming)
 {
     CString parent(parentFolder);
@@ -357,55 +346,11 @@ bool OpenPackageFile(const wchar_t* path, CProjects& projects)
     return true;
 }
 
-// --- the global list and the data folder ------------------------------------------------------
+// --- the data folder -----------------------------------------------------------------------------
 
 CString GetDataFilePath()
 {
     CString path;
     path.Format(L"%s\\%s.dat", DataFolder.GetString(), L"tarnwick");
     return path;
-}
-
-bool LoadDataFile()
-{
-    return LoadDataFile(GetDataFilePath(), Projects);
-}
-
-bool SaveDataFile()
-{
-    return SaveDataFile(GetDataFilePath(), Projects);
-}
-
-bool RestoreDefaultDataFile(const wchar_t* defaultDataFile)
-{
-    return RestoreDefaultDataFile(defaultDataFile, GetDataFilePath());
-}
-
-bool CreatePackage(const CString& name, const CString& parentFolder)
-{
-    return CreatePackage(name, parentFolder, Projects);
-}
-
-bool OpenPackageFile(const wchar_t* path)
-{
-    return OpenPackageFile(path, Projects);
-}
-
-bool OpenPackageFile()
-{
-    wchar_t file[MAX_PATH * 4] = L"*.tkpj";
-    OPENFILENAMEW dialog = {};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = ::GetActiveWindow();
-    dialog.lpstrFilter = L"Tarnwick Project\0*.tkpj\0All Files (*.*)\0*.*\0";
-    dialog.lpstrFile = file;
-    dialog.nMaxFile = static_cast<DWORD>(std::size(file));
-    dialog.lpstrInitialDir = DataFolder.GetString();
-    dialog.lpstrDefExt = L"tkpj";
-    // No file-must-exist check of the dialog's own: a name that names no file closes the dialog
-    // and fails to load like any other file that cannot be read.
-    dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!::GetOpenFileNameW(&dialog))
-        return false;
-    return OpenPackageFile(file, Projects);
 }

@@ -41,17 +41,14 @@ extern const wchar_t kDataFileMagic[];   // "tarnwick_datafile"
 // or magic text (projects untouched); a damaged stream throws the archive's exception, with
 // projects untouched.
 [[nodiscard]] int SerializeDataFile(CArchive& ar, CProjects& projects);
-[[nodiscard]] int SerializeDataFile(CArchive& ar);
 
 // Loads the data file into the list; false when it cannot be opened, is not a data file of this
 // format or is damaged (the list is then unchanged).
 [[nodiscard]] bool LoadDataFile(const wchar_t* path, CProjects& projects);
-[[nodiscard]] bool LoadDataFile();
 
 // Writes the data file and every package file; false when the data file cannot be written (the
 // old one then stays as it was) or any package file failed to save.
 [[nodiscard]] bool SaveDataFile(const wchar_t* path, CProjects& projects);
-[[nodiscard]] bool SaveDataFile();
 
 // "<data folder>\tarnwick.dat".
 CString GetDataFilePath();
@@ -68,7 +65,6 @@ CString KeepUnreadableDataFile(const wchar_t* dataFile);
 // file first (KeepUnreadableDataFile) so that nothing the user had is lost; false, with the data
 // file left as it was, when it cannot be kept or the default cannot be copied.
 [[nodiscard]] bool RestoreDefaultDataFile(const wchar_t* defaultDataFile, const wchar_t* dataFile);
-[[nodiscard]] bool RestoreDefaultDataFile(const wchar_t* defaultDataFile);
 
 // True when the name can be a folder and file name: not empty, none of <>:"/\|?* or control
 // characters, no trailing dot or space, not a device name such as CON or LPT1.
@@ -79,7 +75,6 @@ bool IsValidPackageName(const CString& name);
 // a name whose folder or package file already exists there is skipped too, and an invalid name
 // (IsValidPackageName) gives an empty text.
 CString MakeUniquePackageName(const CString& name, const CProjects& projects, const wchar_t* parentFolder = nullptr);
-CString MakeUniquePackageName(const CString& name);
 
 // How CreatePackage names the package.
 enum class PackageNaming {
@@ -97,14 +92,9 @@ enum class PackageNaming {
 // GUID), the name is invalid or refused, the folder cannot be made or the file cannot be saved.
 [[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder, CProjects& projects,
                                  PackageNaming naming = PackageNaming::makeUnique);
-[[nodiscard]] bool CreatePackage(const CString& name, const CString& parentFolder);
 
 // Lists the package file at path under a unique product name, with the file's folder as its
 // output folder; a project whose id is already listed (the file is a copy of a listed one) gets a
 // new id. False when the path is already listed (compared as full paths without regard to
 // case) or the file does not load.
 [[nodiscard]] bool OpenPackageFile(const wchar_t* path, CProjects& projects);
-[[nodiscard]] bool OpenPackageFile(const wchar_t* path);
-// Asks the user for a package file (a file-open dialog starting in the data folder), then lists
-// it in `Projects` as above; false on cancel.
-[[nodiscard]] bool OpenPackageFile();

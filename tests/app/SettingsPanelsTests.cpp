@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -167,6 +168,17 @@ protected:
 };
 
 } // namespace
+
+// The panels add no runtime class of their own: the query answers their resizable dialog base.
+TEST_F(PanelTest, EachPanelAnswersTheRuntimeClassQueryAsItsResizableDialogBase)
+{
+    CProjects list;
+    CProjectPanel package(list);
+    CFeaturePanel project(list);
+    CScriptPanel script(list);
+    for (const CObject* panel : std::initializer_list<const CObject*>{&package, &project, &script})
+        EXPECT_EQ(RUNTIME_CLASS(CXTPResizeDialog), panel->GetRuntimeClass());
+}
 
 TEST_F(PanelTest, PackagePanelLoadsTheCurrentPackageAndSavesEditsBack)
 {

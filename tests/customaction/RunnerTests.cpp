@@ -10,6 +10,7 @@
 #include "engine/replay/ScriptActions.h"
 #include "tests/customaction/VeltTestSupport.h"
 #include "tests/engine/replay/SetupProgramRun.h"
+#include "tests/engine/replay/UninstallCommandCases.h"
 
 #include <gtest/gtest.h>
 
@@ -33,11 +34,8 @@ struct CommandCase {
     const wchar_t* workingFolder;
 };
 
+// The install action's roads (the uninstall ones are the shared table below).
 const CommandCase kCommandCases[] = {
-    {"kept command runs as written", L"  \"C:\\Program Files\\App\\unins000.exe\" /SILENT ", L"", runUninstall,
-     L"\"C:\\Program Files\\App\\unins000.exe\" /SILENT", L"C:\\Program Files\\App\\"},
-    {"arguments replace the kept ones", L"\"C:\\Program Files\\App\\unins000.exe\" /SILENT", L"/VERYSILENT",
-     runUninstall, L"\"C:\\Program Files\\App\\unins000.exe\" /VERYSILENT", L"C:\\Program Files\\App\\"},
     {"bare install path with a space is quoted", L"C:\\windows\\Temp\\{1}\\My Setup.exe", L"", runInstall,
      L"\"C:\\windows\\Temp\\{1}\\My Setup.exe\"", L"C:\\windows\\Temp\\{1}\\"},
     {"bare install path without a space", L"C:\\windows\\Temp\\{1}\\setup.exe", L"  ", runInstall,
@@ -47,6 +45,18 @@ const CommandCase kCommandCases[] = {
     {"kept command without quotes stays as written", L"C:\\Program Files\\App\\unins000.exe", L"", runUninstall,
      L"C:\\Program Files\\App\\unins000.exe", L"C:\\Program Files\\App\\"},
 };
+
+// The removal starts a kept uninstall command by the rule the program's Play of the uninstall
+// script follows (ScriptPanelTests walks the same rows through Play).
+TEST(RunCommand, AKeptUninstallCommandStartsAsThePlayOfItsScriptStartsIt)
+{
+    for (const replaytest::UninstallCommandCase& row : replaytest::UninstallCommandTexts()) {
+        const SetupCommand command = MakeRunCommand(row.command, row.typed, runUninstall);
+        EXPECT_EQ(testsupport::Utf8(row.commandLine.View()), testsupport::Utf8(command.commandLine.View())) << row.name;
+        EXPECT_EQ(testsupport::Utf8(row.workingFolder.View()), testsupport::Utf8(command.workingFolder.View()))
+            << row.name;
+    }
+}
 
 TEST(RunCommand, BuildsTheCommandLineAndWorkingFolder)
 {
@@ -140,6 +150,23 @@ TEST_F(Runner, AProgramThatCannotStartReturnsTheError)
     const DWORD error = RunSetupProcess(0, m_session.Handle(), m_scratch / L"missing.exe", L"", runInstall);
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), error);
     EXPECT_TRUE(m_session.LogLines().empty()) << "log:" << m_session.LogText();
+}
+
+// The removal runs a kept command as the program's Play of the uninstall script runs it
+// (ScriptPanelTests plays the same rows): the typed arguments replace the command's own switches.
+TEST_F(Runner, AKeptUninstallCommandRunsAsPlayRunsIt)
+{
+    const CString folder = m_scratch / L"Program Files";
+    ASSERT_TRUE(CreateDirectoryW(folder, nullptr));
+    ASSERT_TRUE(CopyFileW(replaytest::SetupProgramPath(), folder + L"\\unins000.exe", FALSE));
+    for (const replaytest::RunnableUninstallCase& row : replaytest::RunnableUninstallCommands(folder, m_result)) {
+        DeleteFileW(m_result);
+        EXPECT_EQ(0u, RunSetupProcess(0, m_session.Handle(), row.command, row.typed, runUninstall)) << row.name;
+        Result result = ReadResultFile(m_result);
+        EXPECT_EQ(testsupport::Utf8(row.commandLine.View()), result["commandline"]) << row.name;
+        EXPECT_EQ(std::to_string(row.exitCode), result["exitcode"]) << row.name;
+        EXPECT_EQ(testsupport::Utf8(folder.View()), result["workingfolder"]) << row.name;
+    }
 }
 
 TEST_F(Runner, TheScriptDrivesTheWizardOnTheHiddenDesktop)

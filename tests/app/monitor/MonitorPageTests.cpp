@@ -27,6 +27,18 @@ using namespace testsupport;
 
 namespace {
 
+// The page's texts as the wizard shows them, word for word (the installing text has two blanks
+// before "installer").
+constexpr wchar_t kAdviceText[] =
+    L"It is strongly recommend close all programs including the applications in your system tray before monitoring an installation.";
+constexpr wchar_t kInstallingPageText[] =
+    L"Installation process is started. Complete the installation steps and then close the  installer dialog.";
+constexpr wchar_t kDoneText[] =
+    L"The Installation Monitoring process is successfully completed! To view and edit the detected files and registry entries click the Finish button.";
+constexpr wchar_t kSnapshotStatus[] = L"Creating the system snapshot...";
+constexpr wchar_t kStartButton[] = L"Start Monitoring";
+constexpr wchar_t kStopButton[] = L"Stop Monitoring";
+
 const wchar_t kPageTitle[] = L"Tarnwick - Installation Monitor";
 
 class CTestApp : public CWinApp {
@@ -125,16 +137,16 @@ TEST_F(MonitorPageTest, StopWhileTheSetupProgramWaitsThenCollectsAndEndsWithFini
     const INT_PTR result = Run([&](HWND sheet, HWND current) {
         EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_BACK; }, kGuiTimeoutMs)) << "ready: Back only";
         EXPECT_TRUE(ShowsIcon(current, IDI_WARNING));
-        EXPECT_EQ(Text(current, IDC_MONITOR_TEXT), kMonitorAdviceText);
-        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartMonitoringText);
+        EXPECT_EQ(Text(current, IDC_MONITOR_TEXT), kAdviceText);
+        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartButton);
         EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
         EXPECT_FALSE(Visible(current, IDC_MONITOR_STATUS));
 
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
         // Installation: the button is back as "Stop Monitoring", Cancel refused in every form.
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kInstallingText; }, 120000));
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kInstallingPageText; }, 120000));
         EXPECT_TRUE(WaitFor([&] { return Visible(current, IDC_MONITOR_START); }, kGuiTimeoutMs));
-        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStopMonitoringText);
+        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStopButton);
         EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
         EXPECT_TRUE(ShowsIcon(current, IDI_INFORMATION));
         // The page disables Cancel after it shows the installation text: wait for both.
@@ -154,7 +166,7 @@ TEST_F(MonitorPageTest, StopWhileTheSetupProgramWaitsThenCollectsAndEndsWithFini
 
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
         // Stop ends only the wait: collecting follows, then the done state.
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 180000));
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kDoneText; }, 180000));
         EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs)) << "Finish only";
         EXPECT_TRUE(ShowsIcon(current, IDI_INFORMATION));
         EXPECT_FALSE(Visible(current, IDC_MONITOR_START));
@@ -183,7 +195,7 @@ TEST_F(MonitorPageTest, CancelDuringTheSnapshotClosesTheSheetOnlyAfterTheWorkerL
     const INT_PTR result = Run([&](HWND sheet, HWND current) {
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
         EXPECT_TRUE(WaitFor([&] { return held.load(); }, 60000));
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_STATUS) == kSnapshotText; }, kGuiTimeoutMs));
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_STATUS) == kSnapshotStatus; }, kGuiTimeoutMs));
         EXPECT_TRUE(Visible(current, IDC_MONITOR_PROGRESS));
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(sheet, IDCANCEL))) << "Cancel stays possible during the snapshot";
 
@@ -227,7 +239,7 @@ TEST_F(MonitorPageTest, Bug_AFailedSnapshotSaysSoAndOffersTheStartAgain)
         EXPECT_TRUE(WaitFor([&] { return !page.IsRunning(); }, kGuiTimeoutMs));
         EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_BACK; }, kGuiTimeoutMs)) << "Back, no Finish";
         EXPECT_TRUE(Visible(current, IDC_MONITOR_START));
-        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartMonitoringText);
+        EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartButton);
         EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
         EXPECT_TRUE(ShowsIcon(current, IDI_ERROR));
         EXPECT_EQ(page.LastResult(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
@@ -238,7 +250,7 @@ TEST_F(MonitorPageTest, Bug_AFailedSnapshotSaysSoAndOffersTheStartAgain)
 
         failing = false;
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 240000))
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kDoneText; }, 240000))
             << "the second start did not run: " << Utf8(Text(current, IDC_MONITOR_TEXT));
         EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
         ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
@@ -268,7 +280,7 @@ TEST_F(MonitorPageTest, Bug_AWorkerThatCannotStartIsToldAndTheStartIsOfferedAgai
             EXPECT_EQ(MessageBoxText(box), kMonitorNotStartedText);
             // what the page shows behind the message
             EXPECT_TRUE(Visible(current, IDC_MONITOR_START));
-            EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartMonitoringText);
+            EXPECT_EQ(Text(current, IDC_MONITOR_START), kStartButton);
             EXPECT_FALSE(Visible(current, IDC_MONITOR_PROGRESS));
             EXPECT_FALSE(Visible(current, IDC_MONITOR_STATUS));
             EXPECT_FALSE(page.IsRunning());
@@ -279,7 +291,7 @@ TEST_F(MonitorPageTest, Bug_AWorkerThatCannotStartIsToldAndTheStartIsOfferedAgai
         }
         EXPECT_EQ(WizardButtons(sheet), static_cast<DWORD>(PSWIZB_BACK));
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 240000))
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kDoneText; }, 240000))
             << "the second start did not run: " << Utf8(Text(current, IDC_MONITOR_TEXT));
         EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
         ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
@@ -306,7 +318,7 @@ TEST_F(MonitorPageTest, Bug_AStopClickAfterTheSetupProgramsWaitLeavesTheCollecti
     };
     const INT_PTR result = Run([&](HWND sheet, HWND current) {
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kInstallingText; }, 120000));
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kInstallingPageText; }, 120000));
         installing = true;
         ::PostMessageW(current, WM_COMMAND, MAKEWPARAM(IDC_MONITOR_START, BN_CLICKED), 0);
         EXPECT_TRUE(WaitFor([&] { return held.load(); }, 120000)) << "the collecting never began";
@@ -323,7 +335,7 @@ TEST_F(MonitorPageTest, Bug_AStopClickAfterTheSetupProgramsWaitLeavesTheCollecti
             ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
             return;
         }
-        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kMonitorDoneText; }, 180000))
+        EXPECT_TRUE(WaitFor([&] { return Text(current, IDC_MONITOR_TEXT) == kDoneText; }, 180000))
             << "the page stays on: " << Utf8(Text(current, IDC_MONITOR_STATUS));
         EXPECT_TRUE(WaitFor([&] { return WizardButtons(sheet) == PSWIZB_FINISH; }, kGuiTimeoutMs));
         ::PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_FINISH, 0);

@@ -1,11 +1,14 @@
 // The step editor runs modally while a helper thread reads its controls and drives it with real
 // input: the actions offered per control type, a kind chosen and then cancelled, the pause's spin
-// limits, a larger typed pause kept, and the framework's refusal of a number that is no int.
+// limits, a larger typed pause stored at the bound a package file is read with, and the framework's
+// refusal of a number that is no int, which leaves the step as it was.
 
 #include "app/scripts/ScriptActionDialog.h"
 
 #include "engine/model/MsgAction.h"
 
+#include "framework/Archive.h"
+#include "framework/File.h"
 #include "framework/window/WinApp.h"
 
 #include "resources/app/AppResource.h"
@@ -204,7 +207,30 @@ POINT SpinArrow(HWND spin, bool up)
     return {client.right / 2, up ? client.bottom / 4 : client.bottom * 3 / 4};
 }
 
-TEST_F(StepEditorTest, Bug_SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPauseIsStoredAsTyped)
+// A step as a package file stores it.
+std::vector<uint8_t> Stored(CMsgAction& step)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    step.Serialize(ar);
+    ar.Close();
+    return file.Data();
+}
+
+// The step a package file holds, read back.
+CMsgAction Loaded(const std::vector<uint8_t>& bytes)
+{
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    CMsgAction step;
+    step.Serialize(ar);
+    return step;
+}
+
+// The arrows stop at the ends of the range; a larger number can be typed, and the step keeps the
+// bound a package file is read back with: the step the editor stored is saved and reloaded byte
+// for byte, where a step stored as typed changed at the first reload of the package.
+TEST_F(StepEditorTest, Bug_SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPauseIsStoredAtTheBoundAFileKeeps)
 {
     struct Row {
         const char* name;
@@ -217,9 +243,8 @@ TEST_F(StepEditorTest, Bug_SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPause
     const Row rows[] = {
         {"up to the top", 10799, true, nullptr, L"10800", 10800},
         {"down to zero", 1, false, nullptr, L"0", 0},
-        // the box takes the typed number, and the step keeps it (a replay waits three hours at
-        // most, and a script file read back bounds it)
-        {"typed above the top", 5, true, L"20000", L"20000", 20000},
+        // the box takes the typed number; the step keeps the bound of a package file
+        {"typed above the top", 5, true, L"20000", L"20000", 10800},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -246,17 +271,28 @@ TEST_F(StepEditorTest, Bug_SpinArrowsStopAtZeroAndThreeHoursAndALargerTypedPause
         });
         EXPECT_EQ(IDOK, result);
         EXPECT_EQ(row.result, step.m_delay);
+        const std::vector<uint8_t> saved = Stored(step);
+        CMsgAction reloaded = Loaded(saved);
+        EXPECT_EQ(row.result, reloaded.m_delay) << "the reload changed the pause";
+        EXPECT_EQ(saved, Stored(reloaded)) << "the saved and reloaded step differs";
     }
 }
 
-TEST_F(StepEditorTest, APauseThatIsNoIntegerIsRefusedWithTheFrameworksPrompt)
+// The refusal comes after the text box was read: the dialog keeps its fields apart from the step
+// until its OK succeeds, so the text typed before the refused pause does not reach the step, and
+// Cancel leaves the step as it was.
+TEST_F(StepEditorTest, APauseThatIsNoIntegerIsRefusedWithTheFrameworksPromptAndCancelKeepsTheStep)
 {
-    CMsgAction step = Step(CMsgAction::controlButton, CMsgAction::kindClick, L"Next >", 3);
+    CMsgAction step = Step(CMsgAction::controlEdit, CMsgAction::kindSetText, L"Jane", 3);
     const CMsgAction before = step;
     std::wstring message;
     bool stayed = false;
     const INT_PTR result = Run(step, [&](HWND dialog) {
         ASSERT_TRUE(BringToForeground(dialog));
+        HWND text = ::GetDlgItem(dialog, IDC_ACTION_TEXT);
+        ASSERT_FALSE(IsReadOnly(text));
+        ReplaceTextByKeys(text, L"Mallory");
+        EXPECT_TRUE(WaitFor([&] { return WindowText(text) == L"Mallory"; }, kGuiTimeoutMs));
         // digits only can be typed; too many of them are still no int
         ReplaceTextByKeys(::GetDlgItem(dialog, IDC_ACTION_DELAY), L"99999999999");
         ASSERT_TRUE(ClickCentre(::GetDlgItem(dialog, IDOK)));
@@ -266,6 +302,8 @@ TEST_F(StepEditorTest, APauseThatIsNoIntegerIsRefusedWithTheFrameworksPrompt)
         PostClick(box, IDOK);
         WaitFor([&] { return !::IsWindow(box); }, kGuiTimeoutMs);
         stayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+        if (stayed)
+            PostClick(dialog, IDCANCEL);
     });
     EXPECT_EQ(L"Enter an integer.", message);
     EXPECT_TRUE(stayed);

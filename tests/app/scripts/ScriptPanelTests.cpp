@@ -5,6 +5,7 @@
 // deleting the tested project and the program refuses to close.
 
 #include "app/ProjectsTree.h"
+#include "app/monitor/UninstallEntries.h"
 #include "app/scripts/ScriptPanel.h"
 #include "app/scripts/ScriptRules.h"
 #include "app/wizard/Wizard.h"
@@ -24,6 +25,7 @@
 
 #include "tests/app/MarkupTreeSupport.h"
 #include "tests/engine/replay/SetupProgramRun.h"
+#include "tests/engine/replay/UninstallCommandCases.h"
 #include "engine/replay/JobProcess.h"
 #include "tests/app/ProjectsTreeHost.h"
 #include "tests/support/AppDriver.h"
@@ -666,6 +668,82 @@ TEST_F(ScriptPanelTest, PlayTellsWhatCannotStart)
         EXPECT_EQ(cancel.text, L"Please, select the program to uninstall.");
     }
     EXPECT_FALSE(panel.IsTesting());
+}
+
+// Play of an uninstall script starts the picked program's uninstall command as the package's
+// removal starts it (RunnerTests runs the same rows through velt.bin's runner): the arguments
+// typed for the script replace the command's own switches.
+TEST_F(ScriptPanelTest, PlayOfTheUninstallScriptStartsThePickedCommandAsTheRemovalDoes)
+{
+    const CString folder = scratch / L"Program Files";
+    ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+    ASSERT_TRUE(::CopyFileW(replaytest::SetupProgramPath(), folder + L"\\unins000.exe", FALSE));
+    const CString resultFile = scratch / L"result.txt";
+    const std::wstring entryKey = std::wstring(kUninstallKeyPath) + L"\\TarnwickTest.PlayedUninstaller";
+    const wchar_t* const shownName = L"Tarnwick Played Uninstaller";
+    struct EntryRemoved {
+        const std::wstring& key;
+        ~EntryRemoved() { ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
+    } removed{entryKey};
+
+    for (const replaytest::RunnableUninstallCase& row : replaytest::RunnableUninstallCommands(folder, resultFile)) {
+        SCOPED_TRACE(row.name);
+        {
+            UniqueRegKey entry;
+            ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, entryKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                        entry.Put(), nullptr),
+                      ERROR_SUCCESS);
+            for (const auto& [name, text] : {std::pair<const wchar_t*, CString>{L"DisplayName", shownName},
+                                             std::pair<const wchar_t*, CString>{L"UninstallString", row.command}})
+                ASSERT_EQ(::RegSetValueExW(entry.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                                           static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t))),
+                          ERROR_SUCCESS);
+        }
+        SelectScript(L"One", L"Uninstall Script");
+        CScriptPanel& panel = Panel();
+        ::SetDlgItemTextW(panel.m_hWnd, IDC_SCRIPT_ARGUMENTS, row.typed);
+        ::DeleteFileW(resultFile);
+
+        BoxAnswer question(IDOK);
+        bool picked = false;
+        std::wstring refusal;   // a message after the pick: the command did not start
+        ModalDriver pick({L"#32770", L"Installed Programs"}, [&](HWND dialog) {
+            HWND list = ::GetDlgItem(dialog, IDC_PROGRAMS_LIST);
+            LVFINDINFOW find{};
+            find.flags = LVFI_STRING;
+            find.psz = shownName;
+            int item = -1;
+            if (!WaitFor([&] { return (item = ListView_FindItem(list, -1, &find)) >= 0; }, kGuiTimeoutMs))
+                return;
+            ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            picked = true;
+            PostClick(dialog, IDC_UNINSTALL);
+            HWND box = nullptr;
+            WaitFor([&] {
+                box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
+                return box || FileExists(resultFile);
+            }, kGuiTimeoutMs);
+            if (box) {
+                refusal = MessageBoxText(box);
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+        });
+        panel.OnPlay();
+        EXPECT_TRUE(question.driver.Wait());
+        EXPECT_EQ(question.text, L"Please, select program to uninstall");
+        ASSERT_TRUE(pick.Wait());
+        ASSERT_TRUE(picked) << "the entry was not listed";
+        ASSERT_EQ(refusal, L"") << "the picked command did not start";
+
+        replaytest::Result played;
+        ASSERT_TRUE(PumpUntil([&] { return (played = replaytest::ReadResultFile(resultFile))["state"] == "ended"; },
+                              60000))
+            << "the picked command did not run";
+        EXPECT_EQ(played["commandline"], Utf8(row.commandLine.GetString()));
+        EXPECT_EQ(played["exitcode"], std::to_string(row.exitCode));
+        EXPECT_EQ(played["workingfolder"], Utf8(folder.GetString()));
+        ASSERT_TRUE(PumpUntil([&] { return !panel.IsTesting(); }, 60000));
+    }
 }
 
 // A Stop whose wait for the replaying thread gives up (the thread is in a step it cannot leave at

@@ -73,34 +73,6 @@ TEST(ScriptRows, ActionColumnAndImageFollowKindAndType)
     }
 }
 
-// The command line an uninstall command picked for the uninstall script starts with: its own
-// switches stay, the arguments typed for the script follow them.
-TEST(ScriptUninstallCommand, Bug_ThePickedCommandKeepsItsOwnSwitchesBeforeTheTypedArguments)
-{
-    struct Case {
-        const wchar_t* command;
-        const wchar_t* typed;
-        const wchar_t* commandLine;
-    };
-    const Case cases[] = {
-        {L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012}", L"/qn",
-         L"MsiExec.exe /X{12345678-1234-1234-1234-123456789012} /qn"},
-        {L"\"C:\\Program Files\\App\\unins000.exe\" /LOG", L" /SILENT ",
-         L"\"C:\\Program Files\\App\\unins000.exe\" /LOG /SILENT"},
-        // no switches of its own: as before, the typed arguments alone, or the command unchanged
-        {L"\"C:\\Program Files\\App\\unins000.exe\"", L"/S", L"\"C:\\Program Files\\App\\unins000.exe\" /S"},
-        {L"\"C:\\Program Files\\App\\unins000.exe\"", L"", L"\"C:\\Program Files\\App\\unins000.exe\""},
-        {L"C:\\App\\remove.EXE /quiet", L"", L"C:\\App\\remove.EXE /quiet"},
-        {L"C:\\App\\remove", L"/x", L"C:\\App\\remove /x"},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(Utf8(row.command));
-        const SetupCommand command =
-            MakeSetupCommand(row.command, UninstallCommandArguments(row.command, row.typed));
-        EXPECT_EQ(Utf8(command.commandLine.GetString()), Utf8(row.commandLine));
-    }
-}
-
 TEST(ScriptRows, ModeChoosesTheScript)
 {
     CFeature project = Project(L"{A}");

@@ -218,6 +218,12 @@ const BadCabinetPath kBadCabinetPaths[] = {
     {"no folder part", [](const ScratchFolder&) { return std::wstring(L"plain.cab"); }, 1001, kInvalidParameters},
     {"no name", [](const ScratchFolder& s) { return std::wstring((s / L"dir\\").GetString()); }, 1001, kInvalidParameters},
     {"name under three characters", [](const ScratchFolder& s) { return std::wstring((s / L"ab").GetString()); }, 1001, kInvalidParameters},
+    // the name is a printf pattern of the one cabinet number: nothing else may be formatted
+    {"pattern reading a text", [](const ScratchFolder& s) { return std::wstring((s / L"disk%s.cab").GetString()); }, 1001, kInvalidParameters},
+    {"pattern writing a count", [](const ScratchFolder& s) { return std::wstring((s / L"disk%n.cab").GetString()); }, 1001, kInvalidParameters},
+    {"pattern of two numbers", [](const ScratchFolder& s) { return std::wstring((s / L"d%d-%d.cab").GetString()); }, 1001, kInvalidParameters},
+    {"pattern of a huge width", [](const ScratchFolder& s) { return std::wstring((s / L"d%9999d.cab").GetString()); }, 1001, kInvalidParameters},
+    {"pattern ending in a lone %", [](const ScratchFolder& s) { return std::wstring((s / L"disk.cab%").GetString()); }, 1001, kInvalidParameters},
     {"name above ASCII", [](const ScratchFolder& s) { return std::wstring((s / L"caf\u00e9.cab").GetString()); }, 1007, kNameAboveAscii},
     {"folder beyond FCI's 256 bytes", [](const ScratchFolder& s) { return std::wstring((s / (std::wstring(60, L'\u00e9') + L"\\" + std::wstring(60, L'\u00e8') + L"\\x.cab").c_str()).GetString()); }, 1003, kPathTooLong},
     {"folder under a file", [](const ScratchFolder& s) { return std::wstring((s / L"file\\x.cab").GetString()); }, 1002, kFolderNotCreated},
@@ -301,9 +307,11 @@ TEST(CabinetWriter, BadSourcesAndNamesAreRefused)
 
 TEST(CabinetWriter, SizeLimitIsExactAndTheLargestFileRoundTrips)
 {
+    // the largest file a cabinet folder takes: 0x7FFF0000 bytes
+    constexpr uint64_t kLargestFile = 2'147'418'112;
     ScratchFolder scratch;
-    ASSERT_TRUE(MakeSparseFile(scratch / L"over.bin", CCompress::kMaxFileSize + 1));
-    ASSERT_TRUE(MakeSparseFile(scratch / L"limit.bin", CCompress::kMaxFileSize));
+    ASSERT_TRUE(MakeSparseFile(scratch / L"over.bin", kLargestFile + 1));
+    ASSERT_TRUE(MakeSparseFile(scratch / L"limit.bin", kLargestFile));
 
     CCompress writer;
     ASSERT_TRUE(writer.CreateCabinet(scratch / L"big.cab"));
@@ -317,8 +325,8 @@ TEST(CabinetWriter, SizeLimitIsExactAndTheLargestFileRoundTrips)
     const cabinettest::Layout layout = cabinettest::ReadLayout(scratch / L"big.cab");
     ASSERT_TRUE(layout.valid) << layout.problem;
     ASSERT_EQ(1u, layout.files.size());
-    EXPECT_EQ(CCompress::kMaxFileSize, layout.files[0].size);
-    EXPECT_EQ(CCompress::kMaxFileSize / 32768, layout.blocks.size());
+    EXPECT_EQ(kLargestFile, layout.files[0].size);
+    EXPECT_EQ(kLargestFile / 32768, layout.blocks.size());
     if (cabinettest::HaveCabextract()) {
         EXPECT_EQ(0, cabinettest::RunCabextract(L"-q -t", scratch / L"big.cab", scratch.Path()))
             << "cabextract -t of the largest file";
@@ -461,6 +469,7 @@ TEST(CabinetWriter, TheCabinetNameIsAPrintfPatternOfTheCabinetNumber)
         {L"disk%d.cab", L"disk1.cab"},
         {L"disk%03x.cab", L"disk001.cab"},
         {L"100%%-%u.cab", L"100%-1.cab"},
+        {L"d%-+3.2i.cab", L"d+01.cab"},
     };
     for (const auto& c : cases) {
         CCompress writer;

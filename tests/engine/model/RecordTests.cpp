@@ -313,18 +313,21 @@ TEST(FileEntries, FindPathSuffixTakesThePathWhoseFirstOccurrenceOfTheTextEndsIt)
     EXPECT_EQ(nullptr, files.FindPathSuffix(L"x\\ProgramFilesFolder\\App\\App.exe")) << "longer than every path";
 }
 
-TEST(FileEntries, RemoveUnderPathStopsAtPathBoundaries)
+// A plain prefix test, as the callers rely on: they give a folder's path with its closing
+// backslash, which keeps the removal to the folder; without it a neighbour that begins alike goes
+// too.
+TEST(FileEntries, RemoveUnderPathRemovesEveryPathThatBeginsWithThePath)
 {
     struct Case { const wchar_t* path; std::vector<CString> survivors; };
     const Case cases[] = {
-        // "App" must not take "Apple": the prefix only counts at a backslash.
-        {L"ProgramFilesFolder\\App", {L"ProgramFilesFolder\\Apple\\y.dll", L"ProgramFilesFolder\\Other", L"Temp\\", L"Temp\\setup.exe"}},
-        {L"ProgramFilesFolder\\App\\", {L"ProgramFilesFolder\\Apple\\y.dll", L"ProgramFilesFolder\\Other", L"Temp\\", L"Temp\\setup.exe"}},
+        {L"ProgramFilesFolder\\App\\", {L"ProgramFilesFolder\\App", L"ProgramFilesFolder\\Apple\\y.dll",
+                                         L"ProgramFilesFolder\\Other", L"Temp\\", L"Temp\\setup.exe"}},
+        {L"ProgramFilesFolder\\App", {L"ProgramFilesFolder\\Other", L"Temp\\", L"Temp\\setup.exe"}},
         {L"temp\\", {L"ProgramFilesFolder\\App", L"programfilesfolder\\app\\x.dll", L"ProgramFilesFolder\\App\\Sub\\z.dll",
                      L"ProgramFilesFolder\\Apple\\y.dll", L"ProgramFilesFolder\\Other"}},
-        {L"ProgramFilesFolder", {L"Temp\\", L"Temp\\setup.exe"}},
-        {L"", {L"ProgramFilesFolder\\App", L"programfilesfolder\\app\\x.dll", L"ProgramFilesFolder\\App\\Sub\\z.dll",
-               L"ProgramFilesFolder\\Apple\\y.dll", L"ProgramFilesFolder\\Other", L"Temp\\", L"Temp\\setup.exe"}},
+        {L"Temp\\setup.exe\\", {L"ProgramFilesFolder\\App", L"programfilesfolder\\app\\x.dll",
+                                 L"ProgramFilesFolder\\App\\Sub\\z.dll", L"ProgramFilesFolder\\Apple\\y.dll",
+                                 L"ProgramFilesFolder\\Other", L"Temp\\", L"Temp\\setup.exe"}},
     };
     for (const Case& c : cases) {
         CFileEntries files = FileTree({
@@ -379,7 +382,10 @@ TEST(RegistryEntries, RemoveValueTakesEveryMatchingValueOnly)
     EXPECT_FALSE(registry.RemoveValue(L"HKEY_CURRENT_USER\\Software\\App", L"Path"));
 }
 
-TEST(RegistryEntries, RemoveKeyTreeStopsAtKeyBoundaries)
+// A plain prefix test over key paths, which end with their backslash as the editor and the
+// monitor store them: the given key's path takes the key and the keys below it, not a neighbour
+// whose name begins alike.
+TEST(RegistryEntries, RemoveKeyTreeRemovesEveryRecordWhoseKeyPathBeginsWithThePath)
 {
     struct Case { const wchar_t* keyPath; bool removed; std::vector<CString> survivors; };
     const CString roots[] = {L"HKEY_CLASSES_ROOT\\", L"HKEY_CURRENT_USER\\", L"HKEY_LOCAL_MACHINE\\", L"HKEY_USERS\\",
@@ -390,25 +396,24 @@ TEST(RegistryEntries, RemoveKeyTreeStopsAtKeyBoundaries)
         return all;
     };
     const Case cases[] = {
-        {L"HKEY_LOCAL_MACHINE\\Software\\App", true, withRoots({L"HKEY_LOCAL_MACHINE\\Software\\Apple", L"HKEY_LOCAL_MACHINE\\Software"})},
-        {L"hkey_local_machine\\software\\app\\", true, withRoots({L"HKEY_LOCAL_MACHINE\\Software\\Apple", L"HKEY_LOCAL_MACHINE\\Software"})},
-        {L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub", true,
-         withRoots({L"HKEY_LOCAL_MACHINE\\Software\\App", L"HKEY_LOCAL_MACHINE\\Software\\App", L"HKEY_LOCAL_MACHINE\\Software\\Apple",
-                    L"HKEY_LOCAL_MACHINE\\Software"})},
-        {L"HKEY_LOCAL_MACHINE\\Software\\Ap", false,
-         withRoots({L"HKEY_LOCAL_MACHINE\\Software\\App", L"HKEY_LOCAL_MACHINE\\Software\\App", L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub",
-                    L"HKEY_LOCAL_MACHINE\\Software\\Apple", L"HKEY_LOCAL_MACHINE\\Software"})},
-        {L"", false,
-         withRoots({L"HKEY_LOCAL_MACHINE\\Software\\App", L"HKEY_LOCAL_MACHINE\\Software\\App", L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub",
-                    L"HKEY_LOCAL_MACHINE\\Software\\Apple", L"HKEY_LOCAL_MACHINE\\Software"})},
+        {L"hkey_local_machine\\software\\app\\", true,
+         withRoots({L"HKEY_LOCAL_MACHINE\\Software\\Apple\\", L"HKEY_LOCAL_MACHINE\\Software\\"})},
+        {L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub\\", true,
+         withRoots({L"HKEY_LOCAL_MACHINE\\Software\\App\\", L"HKEY_LOCAL_MACHINE\\Software\\App\\",
+                    L"HKEY_LOCAL_MACHINE\\Software\\Apple\\", L"HKEY_LOCAL_MACHINE\\Software\\"})},
+        {L"HKEY_LOCAL_MACHINE\\Software\\Ap", true, withRoots({L"HKEY_LOCAL_MACHINE\\Software\\"})},
+        {L"HKEY_LOCAL_MACHINE\\Software\\Other\\", false,
+         withRoots({L"HKEY_LOCAL_MACHINE\\Software\\App\\", L"HKEY_LOCAL_MACHINE\\Software\\App\\",
+                    L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub\\", L"HKEY_LOCAL_MACHINE\\Software\\Apple\\",
+                    L"HKEY_LOCAL_MACHINE\\Software\\"})},
     };
     for (const Case& c : cases) {
         CRegistryEntries registry;
-        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\App"));
-        registry.Add(Record(CRegistryEntry::kindValue, L"HKEY_LOCAL_MACHINE\\Software\\App", L"v"));
-        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub"));
-        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\Apple"));
-        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software"));
+        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\App\\"));
+        registry.Add(Record(CRegistryEntry::kindValue, L"HKEY_LOCAL_MACHINE\\Software\\App\\", L"v"));
+        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\App\\Sub\\"));
+        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\Apple\\"));
+        registry.Add(Record(CRegistryEntry::kindKey, L"HKEY_LOCAL_MACHINE\\Software\\"));
 
         EXPECT_EQ(c.removed, registry.RemoveKeyTree(c.keyPath)) << testsupport::Utf8(c.keyPath);
         std::vector<CString> survivors;

@@ -134,7 +134,8 @@ TEST_F(CopyFiles, RetryCopiesOnlyWhatIsStillMissing)
     int questions = 0;
     monitor.SetRetryQuestion([&](const CString& text) {
         ++questions;
-        EXPECT_EQ(testsupport::Utf8(CInstallMonitor::kRetryCopyText), testsupport::Utf8(text.View()));
+        EXPECT_EQ("Some files cannot be copied to the project's directory. Try to close installed application and retry.",
+                  testsupport::Utf8(text.View()));
         // The first pass copied everything but the locked file and reported that one.
         EXPECT_TRUE(FileExists(Target(L"ProgramFilesFolder\\App\\a.txt")));
         EXPECT_TRUE(FileExists(Target(L"ProgramFilesFolder\\App\\Sub\\b.txt")));

@@ -122,9 +122,11 @@ TEST_F(Sequence, StepsRunInOrderAndAStopDuringTheRunOnlyEndsTheRun)
         "registry [mta]", "copy D:\\Project [none]",
     };
     EXPECT_EQ(expected, steps.calls) << "the stop event is reset after the run; COM ends before the copy";
-    const std::vector<std::string> texts = {testsupport::Utf8(kSnapshotText), "begin installation",
-                                            testsupport::Utf8(kInstallingText), "end installation [stop]",
-                                            testsupport::Utf8(kCollectingText), testsupport::Utf8(kCopyingText)};
+    // the page's texts word for word (two blanks before "installer")
+    const std::vector<std::string> texts = {
+        "Creating the system snapshot...", "begin installation",
+        "Installation process is started. Complete the installation steps and then close the  installer dialog.",
+        "end installation [stop]", "Getting system changes...", "Copy files..."};
     EXPECT_EQ(texts, page.texts) << "the page takes its Stop away before the event is reset";
     EXPECT_EQ(std::vector<DWORD>{5}, page.copyFailures) << "the page hears of the failed copy";
 }
@@ -276,7 +278,7 @@ TEST_F(Sequence, AFailedSnapshotIsReportedToThePage)
     RecordingOutput output;
     EXPECT_EQ(DWORD(ERROR_NOT_ENOUGH_MEMORY), RunMonitorSequence(steps, L"setup.exe", L"D:\\P", &page, MonitorOptions{&output, {}}));
     EXPECT_EQ(std::vector<DWORD>{ERROR_NOT_ENOUGH_MEMORY}, page.snapshotFailures);
-    EXPECT_EQ(std::vector<std::string>{testsupport::Utf8(kSnapshotText)}, page.texts) << "no installation begun";
+    EXPECT_EQ(std::vector<std::string>{"Creating the system snapshot..."}, page.texts) << "no installation begun";
 }
 
 // A cancel the page took after the stop check that follows the snapshot: the setup program is
