@@ -153,7 +153,7 @@ int ShownPopupCount(DWORD thread)
 }
 
 // The first visible popup bar window of a thread, or null.
-HWND FirstShownPopup(DWORD thread)
+[[maybe_unused]] HWND FirstShownPopup(DWORD thread)
 {
     HWND found = nullptr;
     ::EnumThreadWindows(

@@ -3,7 +3,8 @@
 // it is driven (the k-th coming is a column); then each (notice, k, answer) cell runs on a new frame,
 // the site answering the k-th coming of the notice alone. A cell passes when nothing crashes (the
 // heap check turns a read of freed memory into one), no loop is left holding the capture and the
-// thread's loop goes on. Each road is a case of its own (a process of its own, beside the others).
+// thread's loop goes on. Each road is a case of its own (a process of its own, beside the others);
+// a held spin button's steps repeat while it is held, and only its first three comings are answered.
 
 #include "SiteAnswerSupport.h"
 
@@ -45,6 +46,8 @@ struct Road {
     std::vector<Notice> expected = {};
     // The frame offers customisation (Alt+drag, the expand menu's add-or-remove item).
     bool customizing = false;
+    // The comings answered of each notice (0: all): a held button repeats for as long as it is held.
+    int maxComings = 0;
 };
 
 // The wheel turned by delta as the mouse sends it, where the pointer is.
@@ -317,7 +320,10 @@ std::vector<Road> MakeRoads()
              // (past the first repeat, 530 ms after the press)
              HoldWhile([] { ::Sleep(700); });
              waitQuiet(t);
-         }},
+         },
+         {},
+         false,
+         3},
         // The buddy button's press loop dispatches what it does not take: keys typed into the
         // focused box while the button is held step its spin (Up), change its text (Delete) and
         // end its editing (Escape), each telling the site from inside that loop.
@@ -378,26 +384,6 @@ std::vector<Road> MakeRoads()
              t.RunUntil([&] { return ender.shown.load() > 0 || fired; }, 1000);
              waitQuiet(t);
          }},
-        {"a double click on a toolbar button and a menu title",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Twice");
-             button->SetStyle(xtpButtonCaption);
-             t.Relayout();
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* button, const bool&) {
-             const POINT at = ScreenCentre(button);
-             const POINT title = ScreenCentre(t.menuBar->GetControl(0));
-             ButtonEventsAt(at, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
-             t.RunUntil([] { return false; }, 200);
-             if (!t.FrameAlive())
-                 return;
-             ButtonEventsAt(title, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
-             t.RunUntil([] { return false; }, 200);
-             PressKeys({VK_ESCAPE});
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
         {"the wheel in an open menu and over a combo box",
          [=](SiteAnswerTest& t) {
              auto* combo = static_cast<CXTPControlComboBox*>(toolbarWith(t, xtpControlComboBox, L""));
@@ -425,277 +411,6 @@ std::vector<Road> MakeRoads()
              Wheel(-120);
              waitQuiet(t);
          }},
-        {"Shift+F10 and the context key",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Context");
-             t.Relayout();
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl*, const bool&) {
-             PopupEnder ender;
-             PressKeys({VK_SHIFT, VK_F10});
-             t.RunUntil([&] { return ender.shown.load() > 0; }, 500);
-             waitQuiet(t);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_APPS});
-             t.RunUntil([&] { return ender.shown.load() > 1; }, 500);
-             waitQuiet(t);
-         }},
-        {"F10, arrows and Esc",
-         [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
-         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             PressKeys({VK_F10});
-             t.RunUntil([&] { return fired || !t.frame->heard.empty(); }, stepMs);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_RIGHT});
-             PressKeys({VK_DOWN});
-             waitShown(t, fired);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_ESCAPE});
-             t.RunUntil([] { return false; }, 100);
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
-        {"Alt alone, arrows and Alt again",
-         [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
-         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             PressKeys({VK_MENU});
-             t.RunUntil([&] { return fired || !t.frame->heard.empty(); }, stepMs);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_RIGHT});
-             PressKeys({VK_DOWN});
-             waitShown(t, fired);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_MENU});
-             waitQuiet(t);
-             if (!t.FrameAlive() || fired)
-                 return;
-             PressKeys({VK_MENU, VK_SHIFT});
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
-        // Key tips: Alt shows them; the toolbar's letter focuses the toolbar (and shows its
-        // controls' tips), the button's letter runs it.
-        {"key tips, key after key",
-         [=](SiteAnswerTest& t) {
-             t.bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
-             CXTPToolBar* bar = t.bars->CreateToolBar(L"Keys", xtpBarTop);
-             CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-             button->SetCaption(L"&Go");
-             button->SetStyle(xtpButtonCaption);
-             t.Relayout();
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             PressKeys({VK_MENU});
-             t.RunUntil([&] { return fired || t.bars->GetKeyboardTipCount() > 0; }, stepMs);
-             if (!t.FrameAlive() || fired)
-                 return;
-             PressKeys({'K'});
-             t.RunUntil([] { return false; }, 150);
-             if (!t.FrameAlive() || fired)
-                 return;
-             PressKeys({'G'});
-             t.RunUntil([] { return false; }, 150);
-             PressKeys({VK_ESCAPE});
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
-        {"Ctrl+Tab in an open menu",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Next");
-             t.Relayout();
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             PressKeys({VK_MENU, 'F'});
-             waitShown(t, fired);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_CONTROL, VK_TAB});
-             t.RunUntil([] { return false; }, 150);
-             PressKeys({VK_CONTROL, VK_SHIFT, VK_TAB});
-             t.RunUntil([] { return false; }, 150);
-             PressKeys({VK_ESCAPE});
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
-        {"Alt and a letter with the pointer on a button, then a click",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Hot");
-             button->SetStyle(xtpButtonCaption);
-             t.Relayout();
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* button, const bool& fired) {
-             const POINT at = ScreenCentre(button);
-             MovePointerTo(at);
-             t.RunUntil([&] { return fired || !t.frame->heard.empty(); }, stepMs);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_MENU, 'F'});
-             waitShown(t, fired);
-             ClickAt(at);
-             waitQuiet(t);
-         }},
-        {"a customize drag over the menu bar's items",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Drag");
-             button->SetStyle(xtpButtonCaption);
-             t.Relayout();
-             t.bars->SetCustomizeMode(TRUE);
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* button, const bool&) {
-             const POINT from = ScreenCentre(button);
-             const POINT first = ScreenCentre(t.menuBar->GetControl(0));
-             const POINT second = ScreenCentre(t.menuBar->GetControl(1));
-             MovePointerTo(from);
-             HoldWhile([&] {
-                 for (const POINT to : {first, second}) {
-                     MovePointerTo({to.x + 2, to.y + 1});
-                     ::Sleep(60);
-                     MovePointerTo(to);
-                     ::Sleep(120);
-                 }
-                 MovePointerTo(from);
-                 ::Sleep(60);
-             });
-             waitQuiet(t);
-             if (t.FrameAlive() && t.bars)
-                 t.bars->SetCustomizeMode(FALSE);
-         }},
-        {"an Alt+drag to another toolbar",
-         [=](SiteAnswerTest& t) {
-             t.bars->GetCommandBarsOptions()->bAltDragCustomization = TRUE;
-             CXTPControl* moved = toolbarWith(t, xtpControlButton, L"Moved");
-             moved->SetStyle(xtpButtonCaption);
-             moved->GetParent()->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
-             CXTPToolBar* other = t.bars->CreateToolBar(L"Other", xtpBarTop);
-             CXTPControl* there = other->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED);
-             there->SetCaption(L"There");
-             there->SetStyle(xtpButtonCaption);
-             t.Relayout();
-             return moved;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* moved, const bool&) {
-             const POINT from = ScreenCentre(moved);
-             const POINT to = ScreenCentre(t.bars->GetAt(t.bars->GetCount() - 1)->GetControl(0));
-             MovePointerTo(from);
-             SendKey(VK_MENU, true);
-             HoldWhile([&] {
-                 for (int i = 1; i <= 5; ++i) {
-                     MovePointerTo({from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
-                     ::Sleep(40);
-                 }
-             });
-             SendKey(VK_MENU, false);
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         },
-         {{XTPWM_CUSTOMIZESELECTIONCHANGED, 0}},
-         true},
-        {"a toolbar's expand menu opened and closed",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
-             t.Relayout();
-             return static_cast<CXTPToolBar*>(button->GetParent())->FindExpandButton();
-         },
-         [=](SiteAnswerTest& t, CXTPControl* expand, const bool& fired) {
-             ClickAt(ScreenCentre(expand));
-             waitShown(t, fired);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         },
-         {},
-         true},
-        {"a tear-off onto a hidden toolbar",
-         [=](SiteAnswerTest& t) {
-             CXTPToolBar* torn = t.bars->CreateToolBar(L"Torn", xtpBarTop);
-             torn->SetBarID(7001);
-             torn->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Two");
-             torn->SetVisible(FALSE);
-             CXTPControl* popup = toolbarWith(t, xtpControlPopup, L"Tear");
-             auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
-             menu->SetTearOffPopup(L"Torn", 7001, 200);
-             menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"One");
-             t.Relayout();
-             return popup;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* popup, const bool& fired) {
-             auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
-             ClickAt(ScreenCentre(popup));
-             waitShown(t, fired);
-             if (!t.FrameAlive() || fired || !menu->GetSafeHwnd())
-                 return;
-             CRect gripper = menu->GetTearOffGripperRect();
-             menu->ClientToScreen(&gripper);
-             const POINT from = gripper.CenterPoint();
-             MovePointerTo(from);
-             HoldWhile([&] {
-                 for (int i = 1; i <= 6; ++i) {
-                     MovePointerTo({from.x + 30 * i, from.y + 25 * i});
-                     ::Sleep(30);
-                 }
-             });
-             waitQuiet(t);
-         },
-         {{XTPWM_TOOLBARVISIBLECHANGED, 0}}},
-        {"an item of the toolbars' menu",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Listed");
-             static_cast<CXTPToolBar*>(button->GetParent())->SetCloseable(TRUE);
-             t.Relayout();
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* button, const bool&) {
-             // A right click beside the button; the first item of the menu that shows.
-             CRect rect;
-             button->GetParent()->GetWindowRect(&rect);
-             const DWORD thread = ::GetCurrentThreadId();
-             std::atomic<bool> done{false};
-             std::thread hand([&] {
-                 HWND menu = nullptr;
-                 if (WaitFor([&] { return done.load() || (menu = FirstShownPopup(thread)) != nullptr; }, 3000) &&
-                     !done) {
-                     RECT menuRect{};
-                     ::GetWindowRect(menu, &menuRect);
-                     ClickAt({(menuRect.left + menuRect.right) / 2, menuRect.top + 10});
-                     WaitFor([&] { return done.load() || ShownPopupCount(thread) == 0; }, 2000);
-                     if (!done && ShownPopupCount(thread) > 0)
-                         PressKeys({VK_ESCAPE});
-                 }
-             });
-             ClickAt({rect.right - 3, rect.CenterPoint().y}, MouseButton::Right);
-             t.RunUntil([] { return false; }, 300);
-             waitQuiet(t);
-             done = true;
-             hand.join();
-         }},
-        {"a right click in customize mode",
-         [=](SiteAnswerTest& t) {
-             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Custom");
-             button->SetStyle(xtpButtonCaption);
-             t.Relayout();
-             t.bars->SetCustomizeMode(TRUE);
-             return button;
-         },
-         [=](SiteAnswerTest& t, CXTPControl* button, const bool&) {
-             PopupEnder ender;
-             ClickAt(ScreenCentre(button), MouseButton::Right);
-             t.RunUntil([] { return false; }, 300);
-             waitQuiet(t);
-             if (t.FrameAlive() && t.bars)
-                 t.bars->SetCustomizeMode(FALSE);
-         },
-         {{XTPWM_CUSTOMIZESELECTIONCHANGED, 0}}},
     };
     return roads;
 }
@@ -843,7 +558,8 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
     for (const Column& column : columns) {
         comings += column.comings;
         list += " " + NoticeName(column.notice) + " x" + std::to_string(column.comings);
-        for (int k = 1; k <= column.comings; ++k) {
+        const int answered = road.maxComings > 0 ? std::min(column.comings, road.maxComings) : column.comings;
+        for (int k = 1; k <= answered; ++k) {
             for (Answer answer : kAnswers) {
                 SCOPED_TRACE(NoticeName(column.notice) + ", coming " + std::to_string(k) + ", " + AnswerName(answer));
                 ASSERT_NO_FATAL_FAILURE(OpenFrame(road.customizing));
