@@ -771,6 +771,18 @@ BOOL CXTPCommandBar::SetTrackingState(int mode, BOOL selectFirst, BOOL keyboard)
                 ::HideCaret(m_hwndFocus);
         }
         mouse->AddTracked(this);
+        // Joining the tracked bars deselects the hot bar, which tells the site (0x2856): an answer
+        // that took this bar away or closed the frame ends the tracking here.
+        if (gone()) {
+            mouse->RemoveTracked(this);
+            m_nTrackingMode = 0;
+            if (m_hwndFocus) {
+                if (::IsWindow(m_hwndFocus))
+                    ::ShowCaret(m_hwndFocus);
+                m_hwndFocus = nullptr;
+            }
+            return FALSE;
+        }
         keyboardManager->AddHookTarget(this);
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         if (selectFirst) {
@@ -1161,8 +1173,10 @@ void CXTPCommandBar::OnLButtonDown(UINT flags, CPoint point)
         if (!gone())
             control->CustomizeStartDrag(point);
         if (::IsWindow(siteWindow) && !barsEnd.Ended()) {
+            // (leaving customize mode tells the site again, which may end them there)
             commandBars->SetCustomizeMode(FALSE);
-            commandBars->RelayoutFrame();
+            if (::IsWindow(siteWindow) && !barsEnd.Ended())
+                commandBars->RelayoutFrame();
         }
         CXTPCommandBars::EndAllTracking();
         return;
@@ -1207,7 +1221,11 @@ void CXTPCommandBar::OnRButtonDown(UINT flags, CPoint point)
                 SelectControl(-1);
             if (!::IsWindow(window) || m_hWnd != window || control->GetParent() != this)
                 return;
+            // (the new selection tells the site too, which may end the command bars with the frame)
+            const CWndEndWatch barsEnd(commandBars->GetEndMark());
             commandBars->SetCustomizeSelection(control);
+            if (barsEnd.Ended() || !::IsWindow(window) || m_hWnd != window)
+                return;
             if (commandBars->GetDragTracker()->GetCustomizeDialog()) {
                 CPoint screen = point;
                 ClientToScreen(&screen);
@@ -1562,16 +1580,17 @@ void CXTPCommandBar::OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoi
     if (control)
         FindInsertPosition(control, end, marker, index, after);
     CXTPControl* target = index >= 0 ? GetControl(index) : nullptr;
+    // Closing a popup and the new customize selection run the site's handlers (0x2857), which may
+    // remove this bar or close the frame: held to the end, and neither laid out nor drawn once its
+    // window went.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
+    const auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
     if (!control) {
         dropEffect = 0;
     } else if (target != control) {
         if (after)
             ++index;
-        // Closing a popup runs the site's handlers, which may remove this bar: held, and no drop
-        // lands on a bar whose window went.
-        CXTPReferenceHold<CXTPCommandBar> hold(this);
-        const HWND window = m_hWnd;
-        const auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
         OpenControlPopup(-1);
         if (!gone())
             SelectControl(-1);
@@ -1592,6 +1611,8 @@ void CXTPCommandBar::OnCustomizeDrop(CXTPControl* control, int& dropEffect, CPoi
                 copy->SetBeginGroup(TRUE);
             if (CXTPCommandBars* commandBars = FindCommandBars())
                 commandBars->SetCustomizeSelection(copy);
+            if (gone())
+                return;
         } else if (beginGroup) {
             before->SetBeginGroup(TRUE);
         }

@@ -306,7 +306,9 @@ void CXTPCommandBars::EndCommandBars()
         delete dockBar;    // destroys its window
         dockBar = nullptr;
     }
-    m_pDragTracker.reset();
+    // (a drag may be running its loop on the tracker: it waits, as the bars do, for the end of
+    // the message being handled)
+    AfxDeleteObject(m_pDragTracker.release());
     // Each let go of and forgotten: a bar held across the call that closed the frame (a popup
     // whose key handling closed it) outlives this object, and what the actions below tell its
     // controls resolves the managers through here; it then finds the global ones.
@@ -605,8 +607,11 @@ void CXTPCommandBars::ToggleVisible(int index)
     CXTPToolBar* toolBar = GetAt(index);
     if (!toolBar)
         return;
+    // The site hears of the change and may close the frame with these command bars.
+    const CWndEndWatch barsEnd(GetEndMark());
     toolBar->SetVisible(!toolBar->IsVisible());
-    m_pOptions->bDirtyState = TRUE;
+    if (!barsEnd.Ended())
+        m_pOptions->bDirtyState = TRUE;
 }
 
 CXTPDockBar* CXTPCommandBars::CanDock(CPoint point, CXTPDockBar* preferred) const
@@ -1046,7 +1051,12 @@ void CXTPCommandBars::SetCustomizeMode(BOOL customize)
     m_pOptions->bDirtyState = TRUE;
     m_bCustomizeMode = customize;
     m_bCustomizeModeCopy = customize;
+    // The site hears that the selection went (0x2857) and may close the frame with these command
+    // bars, or make them anew: nothing more is drawn for them then.
+    const CWndEndWatch barsEnd(GetEndMark());
     SetCustomizeSelection(nullptr);
+    if (barsEnd.Ended())
+        return;
     SetKeyboardCuesShown(customize);
 }
 
@@ -1408,10 +1418,20 @@ BOOL CXTPCommandBars::SetToolBarFocus(CXTPCommandBar* toolBar, int direction)
         target = GetAt(next);
     }
     CXTPReferenceHold<CXTPCommandBar> hold(target);
+    // Ending the tracking closes the open menus and tells the site, and so does the new bar's
+    // tracking: an answer that takes the bar away or closes the frame with these command bars
+    // leaves nothing to focus.
+    const CWndEndWatch barsEnd(GetEndMark());
+    const HWND window = target->GetSafeHwnd();
+    const auto gone = [&] { return barsEnd.Ended() || !::IsWindow(window) || target->GetSafeHwnd() != window; };
     EndAllTracking();
+    if (gone())
+        return FALSE;
     SetKeyboardCuesShown(TRUE);
     m_nKeyboardTipsLevel = 1;
     target->SetTrackingState(1, FALSE, TRUE);
+    if (gone())
+        return FALSE;
     const BOOL menuBar = target->GetType() == 0;
     const int first = target->GetControls()->FindNextNavigable(-1, 1, TRUE, menuBar);
     if (first != -1)

@@ -441,7 +441,12 @@ void CXTPToolBar::MergeLoadedState(CXTPToolBar* loaded, BOOL silent)
         CString question;
         question.Format(format, static_cast<const wchar_t*>(m_strTitle));
         CWnd* site = GetSiteWindow();
+        // The question runs a message loop, in which the frame may close with this bar: a bar
+        // whose window went takes nothing of the loaded one.
+        const HWND window = m_hWnd;
         if (XTPCommandBarsQuestion(site ? site->GetSafeHwnd() : nullptr, question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            return;
+        if (window && (!::IsWindow(window) || m_hWnd != window))
             return;
         keepNewOriginals = TRUE;
     } else if (mine && !theirs) {
@@ -791,6 +796,8 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
     // The toolbars that now stand for the loaded ones, told once every bar is in (OnLoaded); one
     // reference each, since what they tell the site may take them off.
     std::vector<CXTPToolBar*> merged;
+    const CWndEndWatch barsEnd(GetEndMark());
+    const HWND siteWindow = m_pFrame ? m_pFrame->GetSafeHwnd() : nullptr;
     // A stream may hold thousands of bars: each is looked up by id once, in maps made here (the
     // first bar of an id is the one found, as GetToolBarById and FindById find it). The frame's
     // layout is the caller's: loading the state lays it out once the placements are applied.
@@ -810,8 +817,17 @@ void CXTPCommandBars::MergeLoadedBars(CXTPCommandBarList* list, BOOL silent)
             const auto found = toolBars.find(loaded->GetBarID());
             CXTPToolBar* existing = found == toolBars.end() ? nullptr : found->second;
             if (existing) {
-                if (existing != loaded)
+                if (existing != loaded) {
                     existing->MergeLoadedState(loaded, silent);
+                    // A frame closed while the merge asked about a changed toolbar took these
+                    // command bars with it: the load stops at once, and the bars merged so far
+                    // are let go without hearing of a load into a closed frame.
+                    if (barsEnd.Ended() || (siteWindow && !::IsWindow(siteWindow))) {
+                        for (CXTPToolBar* toolBar : merged)
+                            toolBar->InternalRelease();
+                        return;
+                    }
+                }
                 existing->InternalAddRef();
                 merged.push_back(existing);
                 continue;

@@ -120,11 +120,17 @@ int CXTPControlDragTracker::DoDragDrop(CXTPControl* control, BOOL copyOnly)
     m_ptStart = start;
 
     const HWND captureWindow = m_hwndCapture;
+    // The site's answers inside the loop may end the command bars and this tracker with them (the
+    // frame closed, or its command bars made anew with the frame staying): the bars they had are
+    // then neither told nor read afterwards.
+    const CWndEndWatch barsEnd(m_pCommandBars->GetEndMark());
     ::SetCapture(captureWindow);
     UpdateCursor();
     const int result = TrackLoop();
-    if (!::IsWindow(captureWindow)) {
-        // Closed with the frame inside the loop: this tracker went with the command bars.
+    if (!::IsWindow(captureWindow) || barsEnd.Ended()) {
+        if (::GetCapture() == captureWindow)
+            ::ReleaseCapture();
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         control->InternalRelease();
         return xtpDropCancelled;
     }
@@ -255,6 +261,9 @@ finished:
         const CPoint end = lastPoint;
         const HWND window = target->GetSafeHwnd();
         m_pTarget = nullptr;
+        // (a target taken away by the last move's answer gets no drop)
+        if (!window || !::IsWindow(window))
+            return xtpDropCancelled;
         target->OnCustomizeDrop(control, result, DragTrackerToClient(window, m_ptStart),
                                 DragTrackerToClient(window, CPoint(end)));
     }
@@ -277,18 +286,32 @@ void CXTPControlDragTracker::OnDragOver(CPoint screen)
         if (under == window || ::IsChild(window, under))
             found = bar;
     }
+    // Over a menu bar, entering, hovering and leaving open and close its menus, which the site
+    // hears of (0x285B, 0x285D); its answer may take a bar away or close the frame. A bar whose
+    // window went is left alone and is no target.
+    const auto windowGone = [](CXTPCommandBar* bar, HWND window) {
+        return !window || !::IsWindow(window) || bar->GetSafeHwnd() != window;
+    };
+    const HWND foundWindow = found ? found->GetSafeHwnd() : nullptr;
     if (found && found == m_pTarget) {
         // A bar that stops accepting (a control it refuses) is no target any more.
-        if (!found->OnCustomizeDragOver(m_pDragged, DragTrackerToClient(found->GetSafeHwnd(), screen))) {
-            found->OnCustomizeDragLeave();
+        if (!found->OnCustomizeDragOver(m_pDragged, DragTrackerToClient(foundWindow, screen))) {
+            if (!windowGone(found, foundWindow))
+                found->OnCustomizeDragLeave();
+            m_pTarget = nullptr;
+        } else if (windowGone(found, foundWindow)) {
             m_pTarget = nullptr;
         }
     } else {
-        if (m_pTarget) {
-            m_pTarget->OnCustomizeDragLeave();
+        if (CXTPCommandBar* leaving = m_pTarget) {
             m_pTarget = nullptr;
+            const HWND leavingWindow = leaving->GetSafeHwnd();
+            if (!windowGone(leaving, leavingWindow))
+                leaving->OnCustomizeDragLeave();
         }
-        if (found && found->OnCustomizeDragEnter(m_pDragged, DragTrackerToClient(found->GetSafeHwnd(), screen)))
+        if (found && !windowGone(found, foundWindow) &&
+            found->OnCustomizeDragEnter(m_pDragged, DragTrackerToClient(foundWindow, screen)) &&
+            !windowGone(found, foundWindow))
             m_pTarget = found;
     }
     UpdateCursor();

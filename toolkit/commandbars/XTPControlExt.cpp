@@ -836,8 +836,15 @@ void CXTPControlSelector::CopyFrom(CXTPControl* other, BOOL recursive)
 void CXTPControlSelector::OnLButtonUp(CPoint point)
 {
     // The release carries the pointer's last place, and the system need not send a move before
-    // it: the grid taken is the one up to where the button went up.
+    // it: the grid taken is the one up to where the button went up. That move tells the site of
+    // the new selection, and its answer may take this selector off its bar or close the frame: a
+    // selector that left its bar runs no command.
+    CXTPReferenceHold<CXTPControl> hold(this);
+    CXTPCommandBar* bar = GetParent();
+    const HWND window = bar ? bar->GetSafeHwnd() : nullptr;
     OnMouseMove(point);
+    if (!bar || GetParent() != bar || (window && !::IsWindow(window)))
+        return;
     if (m_szSelected.cx <= 0 || m_szSelected.cy <= 0)
         return;
     m_szResult = m_szSelected;

@@ -86,8 +86,15 @@ CXTPMouseManager::~CXTPMouseManager()
 void CXTPMouseManager::AddTracked(CXTPCommandBar* bar)
 {
     if (m_arrTracked.GetSize() == 0 && m_pHotBar && m_pHotBar != bar) {
+        // The deselection tells the site (0x2856), whose answer may take either bar away or close
+        // the frame: a bar whose window went is not tracked (the caller looks again and stops).
         CXTPCommandBar* hot = m_pHotBar;
+        CXTPReferenceHold<CXTPCommandBar> holdHot(hot);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const HWND window = bar->GetSafeHwnd();
         hot->ClearSelection();
+        if (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window))
+            return;
     }
     if (!IsTracked(bar))
         m_arrTracked.Add(bar);

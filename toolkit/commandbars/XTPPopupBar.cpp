@@ -1450,7 +1450,15 @@ void CXTPPopupBar::ShowTearOffToolBar(BOOL inside, CPoint point)
         bar = AsBar(existing);
         if (!bar->CanDockAt(xtpBarFloating))
             return;
+        // The site hears the toolbar show (0x2855) and may take it away, close this popup or
+        // close the frame with the command bars: nothing is torn off then.
+        CXTPReferenceHold<CXTPCommandBar> holdPopup(this);
+        CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+        const CWndEndWatch barsEnd(commandBars->GetEndMark());
+        const HWND popupWindow = m_hWnd;
         bar->SetVisible(TRUE);
+        if (barsEnd.Ended() || (popupWindow && !::IsWindow(popupWindow)) || commandBars->FindIndex(existing) < 0)
+            return;
         commandBars->RelayoutFrame();
     } else if (CXTPToolBar* made = commandBars->CreateCustomToolBar(m_strTearOffCaption,
                                                                     static_cast<int>(m_nTearOffID), TRUE)) {

@@ -81,15 +81,17 @@ void CXTPToolBar::CControlButtonExpand::Draw(CDC* dc)
 BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
 {
     auto* toolBar = static_cast<CXTPToolBar*>(GetParent());
+    // The site may supply the popup, and hears of the popups made for it and of its close. Its
+    // answer may also remove the toolbar or close the frame (and the command bars with it): both
+    // this button and its bar are held, and nothing is built or drawn once the bar's window is
+    // gone or this button left it.
+    CXTPReferenceHold<CXTPControl> hold(this);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(toolBar);
+    const HWND barWindow = toolBar ? toolBar->GetSafeHwnd() : nullptr;
+    const auto gone = [&] { return barWindow && (!::IsWindow(barWindow) || GetParent() != toolBar); };
     if (open && !IsPopupOpen() && toolBar && toolBar->IsKindOf(RUNTIME_CLASS(CXTPToolBar))) {
         CXTPCommandBars* commandBars = toolBar->GetCommandBars();
         CXTPPopupBar* popup = nullptr;
-        // The site may supply the popup. Its answer may also remove the toolbar or close the frame
-        // (and the command bars with it): both this button and its bar are held, and nothing is
-        // built once the bar's window is gone.
-        CXTPReferenceHold<CXTPControl> hold(this);
-        CXTPReferenceHold<CXTPCommandBar> holdBar(toolBar);
-        const HWND barWindow = toolBar->GetSafeHwnd();
         if (CWnd* site = toolBar->GetSiteWindow(); site && site->GetSafeHwnd()) {
             XTP_COMMANDBARS_CREATEBAR record;
             record.bExpandBar = TRUE;
@@ -97,7 +99,7 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
             if (record.pCommandBar && record.pCommandBar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
                 popup = static_cast<CXTPPopupBar*>(record.pCommandBar);
         }
-        if (barWindow && (!::IsWindow(barWindow) || GetParent() != toolBar)) {
+        if (gone()) {
             if (popup)
                 popup->InternalRelease();
             return FALSE;
@@ -121,6 +123,11 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
             if (commandBars->GetCommandBarsOptions()->bShowExpandButtonAlways || commandBars->IsCustomizeAvail()) {
                 const int before = popup->GetControlCount();
                 CXTPControl* addRemove = popup->GetControls()->Add(xtpControlPopup, XTP_ID_TOOLBAR_ADDREMOVE);
+                // (the item's own popup bar is asked of the site too)
+                if (gone()) {
+                    popup->InternalRelease();
+                    return FALSE;
+                }
                 if (addRemove && addRemove->IsKindOf(RUNTIME_CLASS(CXTPControlPopup))) {
                     addRemove->SetFlags(addRemove->GetFlags() | xtpFlagManualUpdate);
                     addRemove->SetBeginGroup(before > 1);
@@ -136,7 +143,8 @@ BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
         popup->InternalRelease();
     }
     const BOOL result = CXTPControlPopup::SetPopupOpen(open);
-    InvalidateOnBar();
+    if (!gone())
+        InvalidateOnBar();
     return result;
 }
 
@@ -879,8 +887,21 @@ void CXTPToolBar::OnRButtonDown(UINT flags, CPoint point)
         CXTPCommandBar::OnRButtonDown(flags, point);
         return;
     }
+    // Ending the tracking and the deselection tell the site (0x2856), whose answer may take this
+    // bar away or close the frame with its command bars: no menu is shown for them then.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    CXTPCommandBars* commandBars = m_pCommandBars;
+    const CWndEndWatch barsEnd(commandBars->GetEndMark());
+    const HWND window = m_hWnd;
+    const auto gone = [&] {
+        return barsEnd.Ended() || !::IsWindow(window) || m_hWnd != window || m_pCommandBars != commandBars;
+    };
     CXTPCommandBars::EndAllTracking();
+    if (gone())
+        return;
     SelectControl(-1);
+    if (gone())
+        return;
     Redraw();
     ClientToScreen(&point);
     m_pCommandBars->ShowToolbarsContextMenu(this, point);

@@ -610,3 +610,70 @@ TEST(CommandBarsStateLoadLayout, Bug_AFrameClosedWhileTheLoadAsksAboutAChangedTo
     if (::IsWindow(window))
         frame->DestroyWindow();
 }
+
+// The same close with the asking toolbar first in the state and a toolbar the running bars lack after
+// it: the load stops at the question, and the later toolbar is never added to the command bars of
+// the closed frame (whose frame object went with its window).
+TEST(CommandBarsStateLoadLayout, Bug_AFrameClosedWhileTheLoadAsksStopsTheLoadBeforeTheBarsAfterIt)
+{
+    RegistryApp app{L"CommandBarsStateClosedFirst"};
+    class CClosingFrame : public CLayoutCountingFrame {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_APP + 7) {
+                DestroyWindow();
+                return 0;
+            }
+            return CLayoutCountingFrame::WindowProc(message, wParam, lParam);
+        }
+    };
+    auto* frame = new CClosingFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW));
+    frame->SetWindowPos(nullptr, 100, 100, 700, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+    const HWND window = frame->GetSafeHwnd();
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(nullptr, bars);
+    ASSERT_TRUE(bars->IsCustomizeAvail());
+
+    // Saved: the program's toolbar as the user customised it, then a toolbar of the user's own.
+    CXTPToolBar* saved = bars->CreateToolBar(L"Merged", xtpBarTop);
+    ASSERT_NE(nullptr, saved);
+    saved->SetBarID(kMergedBarId);
+    const UINT before[] = {ID_SAMPLE_COUNT};
+    saved->BuildFromCommandIds(before, 1);
+    saved->GetControls()->CreateOriginalControls();
+    saved->GetControls()->Add(xtpControlButton, ID_SAMPLE_ALT);
+    CXTPToolBar* later = bars->CreateToolBar(L"Later", xtpBarTop);
+    ASSERT_NE(nullptr, later);
+    later->SetBarID(kMergedBarId + 1);
+    later->BuildFromCommandIds(before, 1);
+    bars->SaveBarStateProfile(L"ClosedFirst", FALSE);
+    bars->RemoveToolBar(saved);
+    bars->RemoveToolBar(later);
+    // The program's toolbar changed since; the user's own is not there until the load.
+    CXTPToolBar* running = bars->CreateToolBar(L"Merged", xtpBarTop);
+    ASSERT_NE(nullptr, running);
+    running->SetBarID(kMergedBarId);
+    const UINT now[] = {ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN};
+    running->BuildFromCommandIds(now, 2);
+    running->GetControls()->CreateOriginalControls();
+    testsupport::PumpPending();
+
+    bool asked = false;
+    testsupport::ModalDriver driver({L"#32770", nullptr}, [&](HWND box) {
+        asked = true;
+        ::PostMessageW(window, WM_APP + 7, 0, 0);
+        testsupport::WaitFor([&] { return !::IsWindow(window); }, 5000);
+        if (::IsWindow(box))
+            ::PostMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+    });
+    bars->LoadBarStateProfile(L"ClosedFirst", FALSE);
+    driver.Wait();
+    EXPECT_TRUE(asked) << "no question about the changed toolbar";
+    EXPECT_FALSE(::IsWindow(window)) << "the frame did not close during the question";
+    EXPECT_EQ(nullptr, ::FindWindowExW(nullptr, nullptr, nullptr, L"Later")) << "the later toolbar got a window";
+    testsupport::PumpPending();
+    if (::IsWindow(window))
+        frame->DestroyWindow();
+}

@@ -7,352 +7,12 @@
 // notice a road sends is answered in turn with each worst answer, and the program runs under
 // Wine's heap check (scripts/lib/wine-exec), where a read of a freed object crashes.
 //
-// The faults the table found first have tests of their own in front of it.
+// The table that walks every road is in SiteAnswerTableTests.cpp; the faults it found, and the
+// roads that end an object the code goes on with, have tests of their own here.
 
-#include "BarTestSupport.h"
+#include "SiteAnswerSupport.h"
 
-#include "toolkit/commandbars/XTPCommandBarsOptions.h"
-#include "toolkit/commandbars/XTPControlComboBox.h"
-#include "toolkit/commandbars/XTPControlEdit.h"
-#include "toolkit/commandbars/XTPControlPopup.h"
-#include "toolkit/commandbars/XTPMenuBar.h"
-#include "toolkit/commandbars/XTPMouseManager.h"
-#include "toolkit/commandbars/XTPPopupBar.h"
-#include "toolkit/commandbars/XTPShortcutManager.h"
-#include "toolkit/commandbars/XTPToolBar.h"
-
-#include "framework/window/Wnd.h"
-
-#include "tests/framework/window/AppPump.h"
-#include "tests/support/GuiSupport.h"
-#include "tests/support/TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <functional>
-#include <string>
-#include <thread>
-#include <vector>
-
-using namespace testsupport;
-
-namespace {
-
-constexpr UINT kRunNested = 0x1;   // RunPopupBar: keep the popups already open
-constexpr UINT kRunNestedMenu = WM_APP + 0x61;   // posted: the frame runs its nested menu
-
-// Command bars of a program's own class, larger than the toolkit's: made anew in place of those,
-// they never take the block just freed, so that a read of the old ones stays a read of freed
-// memory (and the heap check catches it).
-class CProgramCommandBars : public CXTPCommandBars {
-    DECLARE_DYNCREATE(CProgramCommandBars)
-public:
-    char extra[1024] = {};
-};
-IMPLEMENT_DYNCREATE(CProgramCommandBars, CXTPCommandBars)
-
-// What the site heard: the message and, for a control notice, its code.
-struct Notice {
-    UINT message = 0;
-    UINT code = 0;
-    bool operator==(const Notice& other) const { return message == other.message && code == other.code; }
-};
-
-std::string NoticeName(const Notice& notice)
-{
-    char text[48];
-    if (notice.message == XTPWM_CONTROLNOTIFY)
-        std::snprintf(text, sizeof(text), "0x2862 code 0x%X", notice.code);
-    else if (notice.message == WM_COMMAND)
-        std::snprintf(text, sizeof(text), "WM_COMMAND %u", notice.code);
-    else
-        std::snprintf(text, sizeof(text), "0x%X", notice.message);
-    return text;
-}
-
-// The sample's frame, telling a hand of every command-bar message, control notice and command it
-// gets. The hand answers true when it closed the frame: nothing of the frame is touched then.
-class CAnswerFrame : public CBarTestFrame {
-public:
-    std::vector<Notice> heard;
-    std::function<bool(const Notice&, WPARAM, LPARAM)> hand;
-    std::function<void()> nestedMenu;   // run for kRunNestedMenu
-
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
-    {
-        if (message == kRunNestedMenu && nestedMenu) {
-            const auto run = nestedMenu;
-            run();
-            return TRUE;
-        }
-        const bool barMessage = message >= XTPWM_TOOLBARVISIBLECHANGED && message <= XTPWM_TEAROFFPOPUP;
-        const bool command = message == WM_COMMAND && lParam == 0 && HIWORD(wParam) == 0;
-        if (barMessage || command) {
-            Notice notice{message, 0};
-            if (message == XTPWM_CONTROLNOTIFY && lParam)
-                notice.code = reinterpret_cast<const NMXTPCONTROL*>(lParam)->hdr.code;
-            if (command)
-                notice.code = LOWORD(wParam);
-            heard.push_back(notice);
-            if (hand) {
-                // (copied: the hand may end itself, and the frame with it)
-                const auto answer = hand;
-                if (answer(notice, wParam, lParam)) {
-                    if (result)
-                        *result = 0;
-                    return TRUE;
-                }
-            }
-        }
-        return CBarTestFrame::OnWndMsg(message, wParam, lParam, result);
-    }
-};
-
-// A visible popup bar window of this thread (menus, lists and popup toolbars are such windows).
-bool PopupWindowShown()
-{
-    bool shown = false;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(window, name, 32);
-            if (::IsWindowVisible(window) && (std::wcscmp(name, L"XTPPopupBar") == 0 || std::wcscmp(name, L"ListBox") == 0)) {
-                *reinterpret_cast<bool*>(parameter) = true;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&shown));
-    return shown;
-}
-
-// The visible popup bar windows of a thread.
-int ShownPopupCount(DWORD thread)
-{
-    int count = 0;
-    ::EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(window, name, 32);
-            if (::IsWindowVisible(window) && std::wcscmp(name, L"XTPPopupBar") == 0)
-                ++*reinterpret_cast<int*>(parameter);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-// The first visible popup bar window of a thread, or null.
-HWND FirstShownPopup(DWORD thread)
-{
-    HWND found = nullptr;
-    ::EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(window, name, 32);
-            if (::IsWindowVisible(window) && std::wcscmp(name, L"XTPPopupBar") == 0) {
-                *reinterpret_cast<HWND*>(parameter) = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-// The site's shortcuts: Ctrl+J alone, and Ctrl+K followed by Ctrl+D, both for ID_TEST_PLAIN.
-// (The sample's own Ctrl+K accelerator is off: OpenFrame drops the frame's table.)
-void SetTestShortcuts(CXTPCommandBars* bars)
-{
-    XTP_SHORTCUTMANAGER_ACCEL records[2];
-    records[0].cmd = ID_TEST_PLAIN;
-    records[0].key[0] = {FVIRTKEY | FCONTROL, 0, 'J'};
-    records[1].cmd = ID_TEST_PLAIN;
-    records[1].key[0] = {FVIRTKEY | FCONTROL, 0, 'K'};
-    records[1].key[1] = {FVIRTKEY | FCONTROL, 0, 'D'};
-    bars->GetShortcutManager()->SetShortcutRecords(records, 2);
-}
-
-// The window holding the capture of a thread, asked from another one.
-HWND CaptureOfThread(DWORD thread)
-{
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    return ::GetGUIThreadInfo(thread, &info) ? info.hwndCapture : nullptr;
-}
-
-// What a hand saw of a wait for a second chord.
-struct ChordWaitSeen {
-    bool began = false;   // the site took the capture
-    bool ended = false;   // after the step, the site lost it and this thread's loop ran again
-};
-
-// Presses Ctrl+K on this thread's site and, from a thread of its own once the site holds the
-// capture (the wait for the second chord runs here then), takes the step; then waits for the wait
-// to end, which it knows by the loop outside running again. A wait that does not end is woken
-// and ended (a message, then an Escape: any key ends it), so that a fault costs a failure and
-// not the run.
-ChordWaitSeen RunChordWait(HWND site, const std::function<void()>& step)
-{
-    const DWORD thread = ::GetCurrentThreadId();
-    ChordWaitSeen seen;
-    std::atomic<unsigned> outerTurns{0};
-    std::atomic<bool> done{false};
-    std::thread hand([&] {
-        seen.began = WaitFor([&] { return CaptureOfThread(thread) == site; }, kGuiTimeoutMs);
-        if (seen.began) {
-            // (the loop outside takes no turn while the wait runs)
-            const unsigned turns = outerTurns.load();
-            step();
-            seen.ended = WaitFor([&] { return CaptureOfThread(thread) != site && outerTurns.load() != turns; }, 10000);
-            if (!seen.ended) {
-                ::PostThreadMessageW(thread, WM_NULL, 0, 0);
-                if (CaptureOfThread(thread) == site)
-                    PressKeys({VK_ESCAPE});
-            }
-        }
-        done = true;
-    });
-    PressKeys({VK_CONTROL, 'K'});
-    apppump::RunUntil([&] {
-        ++outerTurns;
-        return done.load();
-    }, 3 * kGuiTimeoutMs);
-    hand.join();
-    return seen;
-}
-
-// Presses the left button where the pointer is and, from a thread of its own once this thread
-// holds a capture (a press, drag or tear-off loop runs here) or after a short while without one,
-// runs the hand; the button goes up afterwards. A press that does not end by itself once the
-// button is up (a loop left waiting for a message that never comes) fails the test: the hand
-// wakes the thread after a wide limit, so that the hang does not stop the whole run.
-void HoldWhile(const std::function<void()>& whileHeld)
-{
-    const DWORD thread = ::GetCurrentThreadId();
-    std::atomic<bool> released{false};
-    std::atomic<bool> back{false};
-    std::atomic<bool> woken{false};
-    std::thread hand([&] {
-        WaitFor(
-            [&] {
-                GUITHREADINFO info{};
-                info.cbSize = sizeof(info);
-                return ::GetGUIThreadInfo(thread, &info) && info.hwndCapture;
-            },
-            2000);
-        whileHeld();
-        PressButton(MouseButton::Left, false);
-        released = true;
-        if (!WaitFor([&] { return back.load(); }, 20000)) {
-            woken = true;
-            ::PostThreadMessageW(thread, WM_NULL, 0, 0);
-        }
-    });
-    PressButton(MouseButton::Left, true);
-    // (back from the press: this runs only between the messages of this loop)
-    PumpUntil([&] {
-        if (released)
-            back = true;
-        return back.load();
-    });
-    hand.join();
-    EXPECT_FALSE(woken) << "the press went on waiting after the button went up";
-}
-
-class SiteAnswerTest : public ::testing::Test {
-public:
-    void TearDown() override
-    {
-        CloseCase();
-        if (pointerMoved)
-            MovePointerTo(pointerBefore);
-    }
-    // A new frame with the menu bar from the sample's menu, placed and in front.
-    void OpenFrame()
-    {
-        std::string why;
-        frame = LoadBarSampleFrame(new CAnswerFrame, WS_OVERLAPPEDWINDOW, &why);
-        ASSERT_NE(nullptr, frame) << why;
-        frameWindow = frame->m_hWnd;
-        frame->m_hAccelTable = nullptr;
-        bars = frame->GetCommandBars();
-        bars->GetCommandBarsOptions()->animationType = xtpAnimateNone;
-        menuBar = bars->CreateMenuBar(L"Menu Bar", IDR_MAINFRAME);
-        ASSERT_NE(nullptr, menuBar);
-        frame->SetWindowPos(nullptr, 100, 80, 640, 420, SWP_NOZORDER | SWP_SHOWWINDOW);
-        if (!pointerMoved)
-            pointerMoved = ::GetCursorPos(&pointerBefore) != FALSE;
-        ASSERT_TRUE(MovePointerTo({20, 20}));
-        ASSERT_TRUE(BringToForeground(frameWindow));
-    }
-    // Lays the frame out and lets it draw.
-    void Relayout()
-    {
-        bars->RelayoutFrame(FALSE);
-        PumpPending();
-    }
-    bool FrameAlive() const { return frameWindow && ::IsWindow(frameWindow); }
-    // The site answers the first such notice by making its command bars anew (a layout reset),
-    // with the frame staying; madeAnew tells it happened. The fixture's pointers into the old
-    // command bars are dropped then.
-    void MakeBarsAnewAt(Notice at, bool& madeAnew)
-    {
-        frame->hand = [this, at, &madeAnew](const Notice& notice, WPARAM, LPARAM) {
-            if (!(notice == at))
-                return false;
-            frame->hand = nullptr;
-            madeAnew = frame->CreateCommandBars(RUNTIME_CLASS(CProgramCommandBars)) != FALSE;
-            bars = nullptr;
-            menuBar = nullptr;
-            return true;
-        };
-    }
-    // Ends what a case left: its tracking, held buttons, the frame.
-    void CloseCase()
-    {
-        CXTPCommandBars::EndAllTracking();
-        ReleaseHeldButtons();
-        if (FrameAlive()) {
-            frame->hand = nullptr;
-            frame->nestedMenu = nullptr;
-            frame->DestroyWindow();
-        }
-        frame = nullptr;
-        frameWindow = nullptr;
-        bars = nullptr;
-        menuBar = nullptr;
-        PumpPending();
-    }
-    // Runs the framework's own loop until the condition holds or the frame is gone.
-    bool RunUntil(const std::function<bool()>& condition, DWORD timeoutMs = kGuiTimeoutMs)
-    {
-        return apppump::RunUntil([&] { return !FrameAlive() || condition(); }, timeoutMs);
-    }
-    static POINT ScreenCentre(CXTPControl* control)
-    {
-        const CRect rect = control->GetRect();
-        POINT point = rect.CenterPoint();
-        ::ClientToScreen(control->GetParent()->GetSafeHwnd(), &point);
-        return point;
-    }
-
-    RegistryApp app{L"SiteAnswers"};
-    CAnswerFrame* frame = nullptr;   // deletes itself with its window
-    HWND frameWindow = nullptr;
-    CXTPCommandBars* bars = nullptr;
-    CXTPMenuBar* menuBar = nullptr;
-    POINT pointerBefore{};
-    bool pointerMoved = false;
-};
-
-} // namespace
+#include "toolkit/commandbars/XTPControlExt.h"
 
 // ---- the faults found first ----------------------------------------------------------------------------
 
@@ -746,465 +406,453 @@ TEST_F(SiteAnswerTest, AChordWaitWhoseSiteACommandSentFromAnotherThreadClosesEnd
     frameWindow = nullptr;
 }
 
-// ---- the table ---------------------------------------------------------------------------------------
+// ---- what the code does after an answer that ended what it works on -----------------------------------------
 
 namespace {
 
-enum class Answer { RemoveSender, RemoveBar, DestroyBarWindow, RebuildMenu, CloseFrame };
-constexpr Answer kAnswers[] = {Answer::RemoveSender, Answer::RemoveBar, Answer::DestroyBarWindow, Answer::RebuildMenu,
-                               Answer::CloseFrame};
+// The two answers that end the command bars: the frame closed, or the bars made anew in place with
+// the frame staying (a layout reset).
+enum class BarsEnd { FrameClosed, MadeAnew };
+constexpr BarsEnd kBarsEnds[] = {BarsEnd::FrameClosed, BarsEnd::MadeAnew};
 
-const char* AnswerName(Answer answer)
+const char* BarsEndName(BarsEnd end)
 {
-    switch (answer) {
-    case Answer::RemoveSender:
-        return "the sender removed";
-    case Answer::RemoveBar:
-        return "its bar removed";
-    case Answer::DestroyBarWindow:
-        return "its bar's window destroyed";
-    case Answer::RebuildMenu:
-        return "its menu rebuilt";
-    case Answer::CloseFrame:
-        return "the frame closed";
-    }
-    return "?";
+    return end == BarsEnd::FrameClosed ? "the frame closed" : "the command bars made anew";
 }
 
 } // namespace
 
-// Every road of real input is run once to learn the notices it sends its site; then each notice is
-// answered, at its first coming, with each worst answer in a run of its own on a new frame. A run
-// passes when nothing crashes (the heap check turns a read of freed memory into one), no loop is
-// left holding the capture and the thread's loop goes on.
-TEST_F(SiteAnswerTest, EveryNoticeOfEveryRoadAnsweredWithTheWorst)
+// The answer that ends the command bars, given at the notice the test picks.
+static bool SiteAnswerTest_EndBars(SiteAnswerTest& t, BarsEnd end)
 {
-    struct Road {
-        const char* name;
-        // Builds what the road needs on the open frame; the control the road works on.
-        std::function<CXTPControl*(SiteAnswerTest&)> make;
-        // The input; waits use the fixture's RunUntil with the hand's mark (fired): once the
-        // answer came, what a wait waits for may never come.
-        std::function<void(SiteAnswerTest&, CXTPControl*, const bool& fired)> drive;
-        // Notices the road must send (a road that sends none of what it is for walks nothing).
-        std::vector<Notice> expected = {};
-    };
-    // (the waits between steps: what they wait for comes at once on an idle machine)
-    const DWORD stepMs = 3000;
-    auto quiet = [] { return !::GetCapture() && !PopupWindowShown(); };
-    auto waitShown = [&](SiteAnswerTest& t, const bool& fired) {
-        t.RunUntil([&] { return PopupWindowShown() || (fired && quiet()); }, stepMs);
-    };
-    auto waitQuiet = [&](SiteAnswerTest& t) { t.RunUntil([&] { return quiet(); }, stepMs); };
-    // A wait for a second chord that ended leaves shortcuts on and, on a site still there, no
-    // chord message in its status bar.
-    auto expectWaitLeftNothing = [](SiteAnswerTest& t) {
-        if (!t.FrameAlive())
-            return;
-        EXPECT_EQ(0, t.bars->GetShortcutManager()->m_nDisableShortcuts);
-        const HWND statusBar = ::GetDlgItem(t.frameWindow, AFX_IDW_STATUS_BAR);
-        EXPECT_EQ(std::wstring::npos, WindowText(statusBar).find(L"second key"));
-    };
-    auto toolbarWith = [](SiteAnswerTest& t, int type, const wchar_t* caption) {
-        CXTPToolBar* bar = t.bars->CreateToolBar(L"Road", xtpBarTop);
-        CXTPControl* control = bar->GetControls()->Add(type, ID_TEST_PLAIN);
-        control->SetCaption(caption);
-        return control;
-    };
+    t.frame->hand = nullptr;
+    if (end == BarsEnd::FrameClosed) {
+        t.frame->DestroyWindow();
+        return true;
+    }
+    t.frame->CreateCommandBars(RUNTIME_CLASS(CProgramCommandBars));
+    t.bars = nullptr;
+    t.menuBar = nullptr;
+    return true;
+}
 
-    // A toolbar button for the shortcuts' command, and the site's shortcuts.
-    auto withShortcuts = [&](SiteAnswerTest& t) {
-        CXTPControl* button = toolbarWith(t, xtpControlButton, L"Go");
-        SetTestShortcuts(t.bars);
-        t.Relayout();
-        return button;
-    };
+// After an answer: the thread's loop goes on, no capture is left, no bar is tracked and no menu shows.
+static void ExpectNothingLeft(SiteAnswerTest& t)
+{
+    t.RunUntil([] { return false; }, 300);
+    apppump::RunUntil([] { return false; }, 100);
+    EXPECT_EQ(nullptr, ::GetCapture());
+    EXPECT_EQ(0, XTPMouseManager()->GetTrackedCount()) << "a bar is still tracked";
+    EXPECT_FALSE(PopupWindowShown());
+}
 
-    const std::vector<Road> roads = {
-        {"a menu by the mouse", [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
-         [&](SiteAnswerTest& t, CXTPControl* title, const bool& fired) {
-             const POINT at = ScreenCentre(title);
-             CXTPCommandBar* file = title->GetSubBar();
-             ClickAt(at);
-             waitShown(t, fired);
-             if (!t.FrameAlive() || fired || !file->GetSafeHwnd())
-                 return;
-             POINT item = ScreenCentre(file->GetControl(0));
-             MovePointerTo({item.x + 5, item.y});
-             ClickAt(item);
-             waitQuiet(t);
-         }},
-        {"Alt+letter into a menu", [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
-         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             PressKeys({VK_MENU, 'F'});
-             waitShown(t, fired);
-             if (!t.FrameAlive())
-                 return;
-             PressKeys({'C'});
-             waitQuiet(t);
-         }},
-        {"Alt+letter on a menu-bar button",
-         [](SiteAnswerTest& t) {
-             CXTPControl* button = t.menuBar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-             button->SetCaption(L"&Quick");
-             t.Relayout();
-             return button;
-         },
-         [&](SiteAnswerTest& t, CXTPControl*, const bool&) {
-             PressKeys({VK_MENU, 'Q'});
-             t.RunUntil([&] { return !t.frame->heard.empty() && quiet(); }, stepMs);
-         }},
-        // Shortcuts reach the shortcut manager as the program's own keys do: the thread's loop
-        // offers each key to the frame, whose command bars hand it to the manager.
-        {"a shortcut of one chord (Ctrl+J)",
-         withShortcuts,
-         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             PressKeys({VK_CONTROL, 'J'});
-             t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_PLAIN) > 0; }, stepMs);
-         },
-         {{WM_COMMAND, ID_TEST_PLAIN}}},
-        // The pair waits for its second chord in a loop of its own, with the site holding the
-        // capture: the command comes after the wait.
-        {"a shortcut of two chords (Ctrl+K, Ctrl+D)",
-         withShortcuts,
-         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             const ChordWaitSeen seen = RunChordWait(t.frameWindow, [] { PressKeys({VK_CONTROL, 'D'}); });
-             EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
-             EXPECT_TRUE(seen.ended) << "Ctrl+D did not end the wait";
-             t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_PLAIN) > 0; }, stepMs);
-             expectWaitLeftNothing(t);
-         },
-         {{WM_COMMAND, ID_TEST_PLAIN}}},
-        // A command that comes while the pair waits (another part of the program posts it) is
-        // handled inside the wait, and ends it.
-        {"a command during a two-chord wait",
-         withShortcuts,
-         [&](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
-             const HWND site = t.frameWindow;
-             const ChordWaitSeen seen =
-                 RunChordWait(site, [site] { ::PostMessageW(site, WM_COMMAND, ID_TEST_CHECKED, 0); });
-             EXPECT_TRUE(seen.began) << "Ctrl+K did not start the wait for the second chord";
-             EXPECT_TRUE(seen.ended) << "the command did not end the wait";
-             t.RunUntil([&] { return fired ? quiet() : t.frame->CommandCount(ID_TEST_CHECKED) > 0; }, stepMs);
-             expectWaitLeftNothing(t);
-         },
-         {{WM_COMMAND, ID_TEST_CHECKED}}},
-        {"a popup toolbar",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* popup = toolbarWith(t, xtpControlPopup, L"Tools");
-             auto* tools = new CXTPPopupToolBar;
-             tools->SetCommandBars(t.bars);
-             tools->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"One");
-             tools->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Two");
-             static_cast<CXTPControlPopup*>(popup)->SetCommandBar(tools);
-             tools->InternalRelease();
-             t.Relayout();
-             return popup;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* popup, const bool& fired) {
-             CXTPCommandBar* tools = popup->GetSubBar();
-             ClickAt(ScreenCentre(popup));
-             waitShown(t, fired);
-             if (!t.FrameAlive() || fired || !tools->GetSafeHwnd())
-                 return;
-             ClickAt(ScreenCentre(tools->GetControl(0)));
-             waitQuiet(t);
-         }},
-        {"a tear-off",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* popup = toolbarWith(t, xtpControlPopup, L"Tear");
-             auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
-             menu->SetTearOffPopup(L"Torn", 7001, 200);
-             menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"One");
-             t.Relayout();
-             return popup;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* popup, const bool& fired) {
-             auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
-             ClickAt(ScreenCentre(popup));
-             waitShown(t, fired);
-             if (!t.FrameAlive() || fired || !menu->GetSafeHwnd())
-                 return;
-             CRect gripper = menu->GetTearOffGripperRect();
-             menu->ClientToScreen(&gripper);
-             const POINT from = gripper.CenterPoint();
-             MovePointerTo(from);
-             HoldWhile([&] {
-                 for (int i = 1; i <= 6; ++i) {
-                     MovePointerTo({from.x + 30 * i, from.y + 25 * i});
-                     ::Sleep(30);
-                 }
-             });
-             waitQuiet(t);
-         }},
-        {"a customize drag",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* first = toolbarWith(t, xtpControlButton, L"Drag");
-             first->GetParent()->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
-             CXTPToolBar* other = t.bars->CreateToolBar(L"Other", xtpBarTop);
-             other->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED)->SetCaption(L"Target");
-             t.Relayout();
-             t.bars->SetCustomizeMode(TRUE);
-             return first;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* first, const bool&) {
-             const POINT from = ScreenCentre(first);
-             CXTPControl* target = t.bars->GetAt(t.bars->GetCount() - 1)->GetControl(0);
-             const POINT to = ScreenCentre(target);
-             MovePointerTo(from);
-             HoldWhile([&] {
-                 for (int i = 1; i <= 5; ++i) {
-                     MovePointerTo({from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
-                     ::Sleep(30);
-                 }
-             });
-             waitQuiet(t);
-             if (t.FrameAlive())
-                 t.bars->SetCustomizeMode(FALSE);
-         }},
-        {"typing in an edit box",
-         [&](SiteAnswerTest& t) {
-             CXTPControl* edit = toolbarWith(t, xtpControlEdit, L"");
-             t.Relayout();
-             return edit;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* edit, const bool&) {
-             ClickAt(ScreenCentre(edit));
-             t.RunUntil([&] { return !t.frame->heard.empty(); }, stepMs);
-             TypeText(L"12");
-             PressKeys({VK_RETURN});
-             t.RunUntil([] { return false; }, 150);
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
-        {"typing in a combo box",
-         [&](SiteAnswerTest& t) {
-             auto* combo = static_cast<CXTPControlComboBox*>(toolbarWith(t, xtpControlComboBox, L""));
-             combo->SetWidth(140);
-             combo->SetDropDownListStyle(TRUE);
-             combo->SetAutoComplete(TRUE);
-             for (const wchar_t* item : {L"cherry", L"apple", L"banana"})
-                 combo->AddString(item);
-             t.Relayout();
-             return combo;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* combo, const bool& fired) {
-             const CRect rect = combo->GetRect();
-             POINT text = {rect.left + 20, rect.CenterPoint().y};
-             ::ClientToScreen(combo->GetParent()->GetSafeHwnd(), &text);
-             ClickAt(text);
-             t.RunUntil([&] { return !t.frame->heard.empty(); }, stepMs);
-             TypeText(L"ap");
-             PressKeys({VK_MENU, VK_DOWN});
-             waitShown(t, fired);
-             PressKeys({VK_DOWN});
-             PressKeys({VK_RETURN});
-             t.RunUntil([] { return false; }, 150);
-             PressKeys({VK_ESCAPE});
-             waitQuiet(t);
-         }},
-        {"a combo's list by the mouse",
-         [&](SiteAnswerTest& t) {
-             auto* combo = static_cast<CXTPControlComboBox*>(toolbarWith(t, xtpControlComboBox, L""));
-             combo->SetWidth(140);
-             combo->SetDropDownListStyle(FALSE);
-             for (const wchar_t* item : {L"cherry", L"apple", L"banana"})
-                 combo->AddString(item);
-             t.Relayout();
-             return combo;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* combo, const bool& fired) {
-             const CRect rect = combo->GetRect();
-             POINT arrow = {rect.right - 6, rect.CenterPoint().y};
-             ::ClientToScreen(combo->GetParent()->GetSafeHwnd(), &arrow);
-             ClickAt(arrow);
-             waitShown(t, fired);
-             if (!t.FrameAlive())
-                 return;
-             // The second item of the list, below the field.
-             ClickAt({arrow.x - 40, arrow.y + rect.Height() + 12});
-             waitQuiet(t);
-         }},
-        {"a held spin button",
-         [&](SiteAnswerTest& t) {
-             auto* edit = static_cast<CXTPControlEdit*>(toolbarWith(t, xtpControlEdit, L""));
-             edit->SetEditText(L"5");
-             edit->ShowSpinButtons(TRUE);
-             t.Relayout();
-             return edit;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* control, const bool&) {
-             auto* edit = static_cast<CXTPControlEdit*>(control);
-             const CRect spin = edit->GetSpinButtonsRect();
-             POINT up = {spin.CenterPoint().x, spin.top + spin.Height() / 4};
-             ::ClientToScreen(edit->GetParent()->GetSafeHwnd(), &up);
-             MovePointerTo(up);
-             // (past the first repeat, 530 ms after the press)
-             HoldWhile([] { ::Sleep(700); });
-             waitQuiet(t);
-         }},
-        // The buddy button's press loop dispatches what it does not take: keys typed into the
-        // focused box while the button is held step its spin (Up), change its text (Delete) and
-        // end its editing (Escape), each telling the site from inside that loop.
-        {"keys typed while a box's buddy button is held",
-         [&](SiteAnswerTest& t) {
-             auto* edit = static_cast<CXTPControlEdit*>(toolbarWith(t, xtpControlEdit, L""));
-             edit->SetWidth(140);
-             edit->SetEditText(L"57");
-             edit->ShowSpinButtons(TRUE);
-             edit->SetBuddyButtonId(ID_TEST_CHECKED);
-             t.Relayout();
-             return edit;
-         },
-         [&](SiteAnswerTest& t, CXTPControl* control, const bool& fired) {
-             auto* edit = static_cast<CXTPControlEdit*>(control);
-             const HWND barWindow = edit->GetParent()->GetSafeHwnd();
-             POINT text = {edit->GetRect().left + 30, edit->GetRect().CenterPoint().y};
-             const CRect buddyRect = edit->GetBuddyButtonRect();
-             POINT buddy = buddyRect.CenterPoint();
-             ::ClientToScreen(barWindow, &text);
-             ::ClientToScreen(barWindow, &buddy);
-             ClickAt(text);
-             // (the answer may have taken the box: it is not read once the hand fired)
-             t.RunUntil([&] { return fired || edit->IsFocused(); }, stepMs);
-             if (!t.FrameAlive() || !::IsWindow(barWindow))
-                 return;
-             PressKeys({VK_HOME});
-             MovePointerTo(buddy);
-             HoldWhile([] {
-                 PressKeys({VK_UP});
-                 PressKeys({VK_DELETE});
-                 PressKeys({VK_ESCAPE});
-             });
-             waitQuiet(t);
-         },
-         // (the step, the change and the end of the editing, all from inside the loop; the step's
-         // key is taken by the keyboard hook, so a frame closed in answer to it leaves that loop
-         // with nothing to wake it but what the hook posts)
-         {{XTPWM_CONTROLNOTIFY, XTP_FN_SPINUP}, {XTPWM_CONTROLNOTIFY, XTP_FN_CHANGE},
-          {XTPWM_CONTROLNOTIFY, XTP_FN_KILLFOCUS}}},
-    };
-
-    // The answer, given the notice: who sent it (a control, else a bar), found from the message.
-    auto apply = [&](Answer answer, const Notice& notice, WPARAM wParam, LPARAM lParam, CXTPControl* roadControl) {
-        CXTPControl* control = nullptr;
-        CXTPCommandBar* bar = nullptr;
-        switch (notice.message) {
-        case XTPWM_CONTROLNOTIFY:
-            control = reinterpret_cast<const NMXTPCONTROL*>(lParam)->pControl;
-            break;
-        case XTPWM_CONTROLSELECTED:
-            control = reinterpret_cast<CXTPControl*>(wParam);
-            break;
-        case XTPWM_CONTROLRBUTTONUP:
-            control = reinterpret_cast<CXTPControl*>(lParam);
-            break;
-        case XTPWM_TRACKINGMODECHANGED:
-        case XTPWM_TOOLBARVISIBLECHANGED:
-            bar = reinterpret_cast<CXTPCommandBar*>(wParam);
-            break;
-        case XTPWM_TRACKINGKEYDOWN:
-        case XTPWM_INITCOMMANDSPOPUP:
-        case XTPWM_UNINITCOMMANDSPOPUP:
-        case XTPWM_TEAROFFPOPUP:
-        case XTPWM_TOOLBARRESET:
-            bar = reinterpret_cast<CXTPCommandBar*>(lParam);
-            break;
-        case XTPWM_CUSTOMIZESELECTIONCHANGED:
-            control = bars->GetCustomizeSelection();
-            break;
-        default:   // commands, and the records of bars and controls being made
-            control = roadControl;
-        }
-        if (auto* popup = dynamic_cast<CXTPPopupBar*>(bar); popup && !control)
-            control = popup->GetParentControl();
-        if (bar && !control && bar->GetHotIndex() >= 0)
-            control = bar->GetControl(bar->GetHotIndex());
-        if (control && !bar)
-            bar = control->GetParent();
-        switch (answer) {
-        case Answer::RemoveSender:
-            if (control && control->GetControls())
-                control->GetControls()->Remove(control);
+// A release at a point no move reported takes the grid up to that point, which tells the site of the
+// new selection (0x1006). A site that takes the selector away in its answer leaves nothing to run:
+// the selector's command never comes.
+TEST_F(SiteAnswerTest, Bug_ASelectorTakenAwayByTheSelectionItsReleaseMakesRunsNoCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* bar = bars->CreateToolBar(L"Grid", xtpBarTop);
+    ASSERT_NE(nullptr, bar);
+    auto* selector = new CXTPControlSelector;
+    selector->m_szItemsCount = CSize(3, 2);
+    selector->m_szItem = CSize(20, 12);
+    bar->GetControls()->AddPrepared(selector, ID_TEST_PLAIN);
+    Relayout();
+    const CRect grid = selector->GetRect();
+    const HWND barWindow = bar->GetSafeHwnd();
+    ASSERT_TRUE(MovePointerToClient(barWindow, {grid.left + 5, grid.top + 5}));
+    ASSERT_TRUE(RunUntil([&] { return selector->GetSelection() == CSize(1, 1); })) << "the move selects one cell";
+    const int controls = bar->GetControlCount();
+    bool taken = false;
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != XTPWM_CONTROLNOTIFY || notice.code != XTP_SLN_SELCHANGE)
             return false;
-        case Answer::RemoveBar: {
-            // The toolbar the sender is on, or that its menus open from.
-            CXTPCommandBar* root = bar;
-            while (auto* popup = dynamic_cast<CXTPPopupBar*>(root)) {
-                CXTPControl* parent = popup->GetParentControl();
-                if (!parent || !parent->GetParent())
-                    break;
-                root = parent->GetParent();
-            }
-            if (auto* toolBar = dynamic_cast<CXTPToolBar*>(root); toolBar && bars->FindIndex(toolBar) >= 0)
-                bars->RemoveToolBar(toolBar);
-            return false;
-        }
-        case Answer::DestroyBarWindow:
-            if (bar && bar->GetSafeHwnd())
-                bar->DestroyWindow();
-            return false;
-        case Answer::RebuildMenu:
-            if (bar && bar->GetControls()) {
-                bar->GetControls()->RemoveAll();
-                bar->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED)->SetCaption(L"Rebuilt");
-            }
-            return false;
-        case Answer::CloseFrame:
-            frame->DestroyWindow();
-            return true;
-        }
+        frame->hand = nullptr;
+        taken = true;
+        bar->GetControls()->Remove(selector);   // the bar held the only reference
         return false;
     };
+    frame->heard.clear();
+    // (posted as the system queues it: a release at three columns and two rows, no move before it)
+    ASSERT_TRUE(::PostMessageW(barWindow, WM_LBUTTONUP, 0, MAKELPARAM(grid.left + 45, grid.top + 17)));
+    EXPECT_TRUE(RunUntil([&] { return taken; })) << "the release's selection never reached the site";
+    ExpectNothingLeft(*this);
+    EXPECT_EQ(controls - 1, bar->GetControlCount());
+    EXPECT_EQ(0u, frame->CommandCount(ID_TEST_PLAIN)) << "the removed selector ran its command";
+    for (const Notice& notice : frame->heard)
+        EXPECT_FALSE(notice.message == XTPWM_CONTROLNOTIFY && notice.code == XTP_CN_EXECUTE)
+            << "the removed selector told the site it ran";
+}
 
-    size_t runs = 0;
-    std::vector<std::string> sizes;
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        // The notices the road sends, in the order they first come.
+// Ctrl+Tab in an open menu moves the keyboard to the next toolbar; the open menu closes first and its
+// close reaches the site (0x285D). A site that answers by ending the command bars leaves nothing to
+// focus: no bar tracks afterwards (a bar tracked after its window went stays listed by the mouse
+// manager).
+TEST_F(SiteAnswerTest, Bug_CtrlTabFromAMenuWhoseCloseEndsTheCommandBarsFocusesNoBar)
+{
+    for (const BarsEnd end : kBarsEnds) {
+        SCOPED_TRACE(BarsEndName(end));
         ASSERT_NO_FATAL_FAILURE(OpenFrame());
-        CXTPControl* control = road.make(*this);
-        const bool never = false;
-        road.drive(*this, control, never);
-        std::vector<Notice> notices;
-        for (const Notice& notice : frame->heard) {
-            if (std::find(notices.begin(), notices.end(), notice) == notices.end())
-                notices.push_back(notice);
-        }
-        for (const Notice& notice : road.expected)
-            EXPECT_NE(notices.end(), std::find(notices.begin(), notices.end(), notice))
-                << NoticeName(notice) << " never reached the site";
+        CXTPToolBar* next = bars->CreateToolBar(L"Next", xtpBarTop);
+        ASSERT_NE(nullptr, next);
+        next->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"Go");
+        Relayout();
+        CXTPCommandBar* file = menuBar->GetControl(0)->GetSubBar();
+        ASSERT_TRUE(PressKeys({VK_MENU, 'F'}));
+        ASSERT_TRUE(RunUntil([&] { return file->GetSafeHwnd() && file->IsWindowVisible(); })) << "File did not open";
+        bool answered = false;
+        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+            if (notice.message != XTPWM_UNINITCOMMANDSPOPUP)
+                return false;
+            answered = true;
+            return SiteAnswerTest_EndBars(*this, end);
+        };
+        ASSERT_TRUE(PressKeys({VK_CONTROL, VK_TAB}));
+        RunUntil([&] { return answered; });
+        EXPECT_TRUE(answered) << "the menu's close never reached the site";
+        ExpectNothingLeft(*this);
         CloseCase();
-        std::string list;
-        for (const Notice& notice : notices)
-            list += " " + NoticeName(notice);
-        sizes.push_back(std::string(road.name) + ": " + std::to_string(notices.size()) + " notices:" + list);
+    }
+}
 
-        for (const Notice& chosen : notices) {
-            for (Answer answer : kAnswers) {
-                SCOPED_TRACE(NoticeName(chosen) + ", " + AnswerName(answer));
-                ASSERT_NO_FATAL_FAILURE(OpenFrame());
-                CXTPControl* roadControl = road.make(*this);
-                bool fired = false;
-                frame->hand = [&](const Notice& notice, WPARAM wParam, LPARAM lParam) {
-                    if (fired || !(notice == chosen))
-                        return false;
-                    fired = true;
-                    frame->hand = nullptr;
-                    return apply(answer, notice, wParam, lParam, roadControl);
-                };
-                road.drive(*this, roadControl, fired);
-                // The thread's loop goes on, with no capture left behind.
-                RunUntil([&] { return quiet(); }, stepMs);
-                EXPECT_EQ(nullptr, ::GetCapture());
-                if (FrameAlive())
-                    bars->SetCustomizeMode(FALSE);
-                CloseCase();
-                ++runs;
+// A right click on a hot toolbar button deselects it before the toolbars' menu shows, and the site
+// hears of it (0x2856); a site that answers by taking the toolbar away or ending the command bars
+// gets no menu for them.
+TEST_F(SiteAnswerTest, Bug_ARightClickWhoseDeselectionEndsTheToolBarShowsNoMenu)
+{
+    enum class Answer { BarRemoved, FrameClosed, MadeAnew };
+    for (const Answer answer : {Answer::BarRemoved, Answer::FrameClosed, Answer::MadeAnew}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        CXTPToolBar* bar = bars->CreateToolBar(L"Hot", xtpBarTop);
+        ASSERT_NE(nullptr, bar);
+        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+        button->SetCaption(L"Go");
+        button->SetStyle(xtpButtonCaption);
+        Relayout();
+        const POINT at = ScreenCentre(button);
+        ASSERT_TRUE(MovePointerTo(at));
+        ASSERT_TRUE(RunUntil([&] { return bar->GetHotIndex() == button->GetIndex(); })) << "the button is not hot";
+        bool answered = false;
+        frame->hand = [&](const Notice& notice, WPARAM wParam, LPARAM) {
+            if (notice.message != XTPWM_CONTROLSELECTED || wParam != 0)
+                return false;
+            answered = true;
+            if (answer == Answer::BarRemoved) {
+                frame->hand = nullptr;
+                bars->RemoveToolBar(bar);
+                return false;
             }
+            return SiteAnswerTest_EndBars(*this, answer == Answer::FrameClosed ? BarsEnd::FrameClosed : BarsEnd::MadeAnew);
+        };
+        PopupEnder ender;
+        ASSERT_TRUE(ClickAt(at, MouseButton::Right));
+        RunUntil([&] { return answered; });
+        EXPECT_TRUE(answered) << "the deselection never reached the site";
+        ExpectNothingLeft(*this);
+        ender.Stop();
+        EXPECT_EQ(0, ender.shown.load()) << "the toolbars' menu showed for what the answer ended";
+        CloseCase();
+    }
+}
+
+// With the pointer on a toolbar button, Alt and a letter make the menu bar track; joining the tracked
+// bars deselects the hot toolbar, which tells the site (0x2856). A site that answers by ending the
+// command bars leaves the menu bar tracking nothing, and a click afterwards meets no tracked bar.
+TEST_F(SiteAnswerTest, Bug_AMenuBarWhoseTrackingDeselectsAHotBarThatEndsItTracksNothing)
+{
+    for (const BarsEnd end : kBarsEnds) {
+        SCOPED_TRACE(BarsEndName(end));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        CXTPToolBar* bar = bars->CreateToolBar(L"Hot", xtpBarTop);
+        ASSERT_NE(nullptr, bar);
+        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+        button->SetCaption(L"Go");
+        button->SetStyle(xtpButtonCaption);
+        Relayout();
+        const POINT at = ScreenCentre(button);
+        ASSERT_TRUE(MovePointerTo(at));
+        ASSERT_TRUE(RunUntil([&] { return bar->GetHotIndex() == button->GetIndex(); })) << "the button is not hot";
+        bool answered = false;
+        frame->hand = [&](const Notice& notice, WPARAM wParam, LPARAM) {
+            if (notice.message != XTPWM_CONTROLSELECTED || wParam != 0)
+                return false;
+            answered = true;
+            return SiteAnswerTest_EndBars(*this, end);
+        };
+        ASSERT_TRUE(PressKeys({VK_MENU, 'F'}));
+        RunUntil([&] { return answered; });
+        EXPECT_TRUE(answered) << "the hot bar's deselection never reached the site";
+        ClickAt(at);
+        ExpectNothingLeft(*this);
+        CloseCase();
+    }
+}
+
+// A customize drag over the menu bar opens the menu under the pointer (0x285B) and closes it again
+// (0x285D); a site that answers either by ending the command bars ends the drag with nothing of
+// theirs touched, no capture left and no bar taken as the drop's target.
+TEST_F(SiteAnswerTest, Bug_ACustomizeDragOverTheMenuBarWhoseMenusEndTheCommandBarsEndsCleanly)
+{
+    for (const UINT at : {XTPWM_INITCOMMANDSPOPUP, XTPWM_UNINITCOMMANDSPOPUP}) {
+        for (const BarsEnd end : kBarsEnds) {
+            SCOPED_TRACE(std::string(BarsEndName(end)) + (at == XTPWM_INITCOMMANDSPOPUP ? ", at 0x285B" : ", at 0x285D"));
+            ASSERT_NO_FATAL_FAILURE(OpenFrame());
+            CXTPToolBar* bar = bars->CreateToolBar(L"Drag", xtpBarTop);
+            ASSERT_NE(nullptr, bar);
+            CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+            button->SetCaption(L"Drag");
+            button->SetStyle(xtpButtonCaption);
+            Relayout();
+            bars->SetCustomizeMode(TRUE);
+            const POINT from = ScreenCentre(button);
+            const POINT first = ScreenCentre(menuBar->GetControl(0));
+            const POINT second = ScreenCentre(menuBar->GetControl(1));
+            bool answered = false;
+            frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+                if (notice.message != at)
+                    return false;
+                answered = true;
+                return SiteAnswerTest_EndBars(*this, end);
+            };
+            MovePointerTo(from);
+            HoldWhile([&] {
+                for (const POINT to : {first, second, first}) {
+                    MovePointerTo({to.x + 2, to.y + 1});
+                    ::Sleep(60);
+                    MovePointerTo(to);
+                    ::Sleep(120);
+                }
+            });
+            EXPECT_TRUE(answered) << "the drag opened or closed no menu of the menu bar";
+            ExpectNothingLeft(*this);
+            if (FrameAlive() && bars)
+                bars->SetCustomizeMode(FALSE);
+            CloseCase();
         }
     }
-    std::printf("site answers: %zu roads, %zu runs\n", roads.size(), runs);
-    for (const std::string& line : sizes)
-        std::printf("  %s\n", line.c_str());
+}
+
+// Alt+drag moves a button without the customize dialog: customize mode starts, the button is dropped
+// and customize mode ends, and the end tells the site again that the selection went (0x2857). A site
+// that answers that by ending the command bars gets nothing laid out or drawn for them afterwards.
+TEST_F(SiteAnswerTest, Bug_AnAltDragWhoseCustomizeEndEndsTheCommandBarsTouchesNothingAfterIt)
+{
+    for (const BarsEnd end : kBarsEnds) {
+        SCOPED_TRACE(BarsEndName(end));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame(true));
+        bars->GetCommandBarsOptions()->bAltDragCustomization = TRUE;
+        CXTPToolBar* source = bars->CreateToolBar(L"Source", xtpBarTop);
+        CXTPToolBar* target = bars->CreateToolBar(L"Target", xtpBarTop);
+        ASSERT_TRUE(source && target);
+        CXTPControl* moved = source->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+        moved->SetCaption(L"Moved");
+        moved->SetStyle(xtpButtonCaption);
+        source->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
+        CXTPControl* there = target->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED);
+        there->SetCaption(L"There");
+        there->SetStyle(xtpButtonCaption);
+        Relayout();
+        ASSERT_TRUE(bars->IsCustomizeAvail());
+        const POINT from = ScreenCentre(moved);
+        const POINT to = ScreenCentre(there);
+        CXTPCommandBars* began = bars;
+        bool answered = false;
+        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+            // (the one that comes once customize mode has ended)
+            if (notice.message != XTPWM_CUSTOMIZESELECTIONCHANGED || began->IsCustomizeMode())
+                return false;
+            answered = true;
+            return SiteAnswerTest_EndBars(*this, end);
+        };
+        MovePointerTo(from);
+        SendKey(VK_MENU, true);
+        HoldWhile([&] {
+            for (int i = 1; i <= 5; ++i) {
+                MovePointerTo({from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
+                ::Sleep(40);
+            }
+        });
+        SendKey(VK_MENU, false);
+        RunUntil([&] { return answered; });
+        EXPECT_TRUE(answered) << "the end of customize mode never reached the site";
+        CXTPCommandBars::EndAllTracking();
+        ExpectNothingLeft(*this);
+        CloseCase();
+    }
+}
+
+// A customize drop onto another toolbar selects the copy it made there, which tells the site (0x2857);
+// a site that answers by taking that toolbar away gets it neither laid out nor drawn afterwards.
+TEST_F(SiteAnswerTest, Bug_ACustomizeDropWhoseSelectionRemovesTheTargetBarLeavesItAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenFrame());
+    CXTPToolBar* source = bars->CreateToolBar(L"Source", xtpBarTop);
+    CXTPToolBar* target = bars->CreateToolBar(L"Target", xtpBarTop);
+    ASSERT_TRUE(source && target);
+    CXTPControl* moved = source->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+    moved->SetCaption(L"Moved");
+    moved->SetStyle(xtpButtonCaption);
+    source->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
+    CXTPControl* there = target->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED);
+    there->SetCaption(L"There");
+    there->SetStyle(xtpButtonCaption);
+    Relayout();
+    bars->SetCustomizeMode(TRUE);
+    const POINT from = ScreenCentre(moved);
+    const POINT to = ScreenCentre(there);
+    const HWND targetWindow = target->GetSafeHwnd();
+    bool answered = false;
+    frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+        CXTPControl* selected = bars->GetCustomizeSelection();
+        if (notice.message != XTPWM_CUSTOMIZESELECTIONCHANGED || !selected || selected->GetParent() != target)
+            return false;
+        frame->hand = nullptr;
+        answered = true;
+        bars->RemoveToolBar(target);
+        return false;
+    };
+    MovePointerTo(from);
+    HoldWhile([&] {
+        for (int i = 1; i <= 5; ++i) {
+            MovePointerTo({from.x + (to.x - from.x) * i / 5, from.y + (to.y - from.y) * i / 5});
+            ::Sleep(40);
+        }
+    });
+    RunUntil([&] { return answered; });
+    EXPECT_TRUE(answered) << "the drop selected no copy on the target";
+    ExpectNothingLeft(*this);
+    EXPECT_FALSE(::IsWindow(targetWindow));
+    EXPECT_TRUE(FrameAlive());
+    bars->SetCustomizeMode(FALSE);
+}
+
+// A tear-off menu whose toolbar exists, hidden, shows that toolbar when it is torn off (0x2855); a
+// site that answers by ending the command bars gets no frame laid out for them and no tear-off
+// notice (0x2867) for their toolbar.
+TEST_F(SiteAnswerTest, Bug_ATearOffOntoAHiddenToolBarWhoseShowingEndsTheCommandBarsStopsThere)
+{
+    constexpr UINT kTornId = 7001;
+    for (const BarsEnd end : kBarsEnds) {
+        SCOPED_TRACE(BarsEndName(end));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        CXTPToolBar* torn = bars->CreateToolBar(L"Torn", xtpBarTop);
+        ASSERT_NE(nullptr, torn);
+        torn->SetBarID(kTornId);
+        torn->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Two");
+        torn->SetVisible(FALSE);
+        CXTPToolBar* bar = bars->CreateToolBar(L"Road", xtpBarTop);
+        ASSERT_NE(nullptr, bar);
+        CXTPControl* popup = bar->GetControls()->Add(xtpControlPopup, ID_TEST_PLAIN);
+        popup->SetCaption(L"Tear");
+        auto* menu = static_cast<CXTPPopupBar*>(popup->GetSubBar());
+        ASSERT_NE(nullptr, menu);
+        menu->SetTearOffPopup(L"Torn", kTornId, 200);
+        menu->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN)->SetCaption(L"One");
+        Relayout();
+        ASSERT_TRUE(ClickAt(ScreenCentre(popup)));
+        ASSERT_TRUE(RunUntil([&] { return menu->GetSafeHwnd() && menu->IsWindowVisible(); })) << "the menu did not open";
+        size_t answeredAt = 0;
+        frame->hand = [&](const Notice& notice, WPARAM wParam, LPARAM) {
+            if (notice.message != XTPWM_TOOLBARVISIBLECHANGED || reinterpret_cast<CXTPToolBar*>(wParam) != torn)
+                return false;
+            answeredAt = frame->heard.size();
+            return SiteAnswerTest_EndBars(*this, end);
+        };
+        CRect gripper = menu->GetTearOffGripperRect();
+        menu->ClientToScreen(&gripper);
+        const POINT from = gripper.CenterPoint();
+        MovePointerTo(from);
+        HoldWhile([&] {
+            for (int i = 1; i <= 6; ++i) {
+                MovePointerTo({from.x + 30 * i, from.y + 25 * i});
+                ::Sleep(30);
+            }
+        });
+        ExpectNothingLeft(*this);
+        EXPECT_NE(0u, answeredAt) << "the hidden toolbar was not shown";
+        if (FrameAlive()) {
+            for (size_t i = answeredAt; i < frame->heard.size(); ++i)
+                EXPECT_NE(XTPWM_TEAROFFPOPUP, frame->heard[i].message) << "a tear-off notice for an ended toolbar";
+        }
+        CloseCase();
+    }
+}
+
+// An item of the toolbars' context menu shows or hides its toolbar, which tells the site (0x2855); a
+// site that answers by ending the command bars gets nothing stored into them afterwards.
+TEST_F(SiteAnswerTest, Bug_AToolbarsMenuItemWhoseToolbarsChangeEndsTheCommandBarsStoresNothing)
+{
+    for (const BarsEnd end : kBarsEnds) {
+        SCOPED_TRACE(BarsEndName(end));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        CXTPToolBar* bar = bars->CreateToolBar(L"Listed", xtpBarTop);
+        ASSERT_NE(nullptr, bar);
+        bar->SetCloseable(TRUE);
+        Relayout();
+        bool answered = false;
+        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+            if (notice.message != XTPWM_TOOLBARVISIBLECHANGED)
+                return false;
+            answered = true;
+            return SiteAnswerTest_EndBars(*this, end);
+        };
+        const DWORD thread = ::GetCurrentThreadId();
+        std::atomic<bool> done{false};
+        std::thread hand([&] {
+            // (the menu lists the one closeable toolbar: its item fills the menu)
+            HWND menu = nullptr;
+            if (WaitFor([&] { return done.load() || (menu = FirstShownPopup(thread)) != nullptr; }, kGuiTimeoutMs) &&
+                !done) {
+                RECT rect{};
+                ::GetWindowRect(menu, &rect);
+                ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+            }
+        });
+        CRect rect;
+        bar->GetWindowRect(&rect);
+        bars->ShowToolbarsContextMenu(bar, rect.CenterPoint());
+        done = true;
+        hand.join();
+        RunUntil([&] { return answered; });
+        EXPECT_TRUE(answered) << "the item changed no toolbar";
+        ExpectNothingLeft(*this);
+        CloseCase();
+    }
+}
+
+// In customize mode without the dialog, a right click on a button selects it for customizing, which
+// tells the site (0x2857); a site that answers by ending the command bars gets no context menu and
+// nothing of theirs asked afterwards.
+TEST_F(SiteAnswerTest, Bug_ACustomizeRightClickWhoseSelectionEndsTheCommandBarsStopsThere)
+{
+    for (const BarsEnd end : kBarsEnds) {
+        SCOPED_TRACE(BarsEndName(end));
+        ASSERT_NO_FATAL_FAILURE(OpenFrame());
+        CXTPToolBar* bar = bars->CreateToolBar(L"Custom", xtpBarTop);
+        ASSERT_NE(nullptr, bar);
+        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+        button->SetCaption(L"Go");
+        button->SetStyle(xtpButtonCaption);
+        Relayout();
+        bars->SetCustomizeMode(TRUE);
+        bool answered = false;
+        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+            if (notice.message != XTPWM_CUSTOMIZESELECTIONCHANGED)
+                return false;
+            answered = true;
+            return SiteAnswerTest_EndBars(*this, end);
+        };
+        PopupEnder ender;
+        ASSERT_TRUE(ClickAt(ScreenCentre(button), MouseButton::Right));
+        RunUntil([&] { return answered; });
+        EXPECT_TRUE(answered) << "the right click selected nothing";
+        ExpectNothingLeft(*this);
+        ender.Stop();
+        EXPECT_EQ(0, ender.shown.load());
+        if (FrameAlive() && bars)
+            bars->SetCustomizeMode(FALSE);
+        CloseCase();
+    }
 }
