@@ -655,6 +655,103 @@ TEST(KeptEdits, Bug_KeysTypedAfterTheWindowComesBackToTheFrontGoToTheBoxTheUserL
     ASSERT_TRUE(program.Close());
 }
 
+// A build runs in the background so that the user can keep editing: its lines come into the output
+// list while the keys the user types go on landing in the box being edited, and once its result
+// is read the keys go there again. The package's files are large enough that packing them lasts
+// while the keys are typed.
+TEST(KeptEdits, Bug_KeysTypedIntoTheVersionBoxWhileABuildWritesItsLinesStayInTheBox)
+{
+    constexpr int kFiles = 3;
+    constexpr size_t kFileBytes = 6u << 20;
+    constexpr wchar_t kMessageCaption[] = L"Tarnwick Professional";
+    ScratchFolder scratch;
+    ASSERT_TRUE(AppDriver::ResetDataFolder());
+    CProjects made;
+    ASSERT_TRUE(CreatePackage(L"Typing", scratch.Path(), made));
+    CFeature project;
+    project.m_name = L"Large";
+    project.m_conversionMode = CFeature::modeRepackage;
+    CFileEntry root;
+    root.m_path = L"ProgramFilesFolder\\";
+    root.m_kind = CFileEntry::kindRoot;
+    project.m_files.Add(root);
+    uint32_t noise = 0x2545F491u;
+    for (int i = 0; i < kFiles; ++i) {
+        std::vector<uint8_t> bytes(kFileBytes);
+        for (uint8_t& byte : bytes) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            byte = static_cast<uint8_t>(noise % 40 + 'A');
+        }
+        CString name;
+        name.Format(L"large%d.bin", i);
+        const CString source = scratch / name;
+        ASSERT_TRUE(WriteAllBytes(source, bytes));
+        CFileEntry file;
+        file.m_path = L"ProgramFilesFolder\\" + name;
+        file.m_kind = CFileEntry::kindFile;
+        file.m_sourcePath = source;
+        project.m_files.Add(file);
+    }
+    made[0].m_projects.Add(project);
+    ASSERT_TRUE(SaveDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", made));
+    const CString output = scratch / L"out";
+    ASSERT_TRUE(::CreateDirectoryW(output, nullptr));
+
+    EditsProgram program;
+    ASSERT_TRUE(program.Start());
+    const Editor& version = Editors()[0];
+    ASSERT_TRUE(program.Select({0}));
+    ASSERT_TRUE(program.Enter(version, L"1.2"));
+    HWND box = program.Field(version);
+
+    ASSERT_TRUE(program.Program().PostCommand(kBuildCommand));
+    HWND build = program.Program().WaitForTopLevel({L"#32770", L"Build Typing", -1}, 30000);
+    ASSERT_NE(build, nullptr);
+    ::SendMessageW(::GetDlgItem(build, 1036), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(output.GetString()));
+    ::SendMessageW(::GetDlgItem(build, 1035), CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(AppDriver::PressButton(build, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(build); }, 30000));
+
+    // the build has begun packing the files: its lines come while the user types
+    HWND list = nullptr;
+    size_t linesBefore = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        list = FindOutputList(program.Main());
+        const std::vector<std::wstring> lines = list ? ReadListBoxItems(list) : std::vector<std::wstring>();
+        linesBefore = lines.size();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::wstring& line) { return line.rfind(L"> CompressFile:", 0) == 0; });
+    }, 60000)) << "the build wrote no line of packing";
+    ASSERT_EQ(program.Program().WaitForMessageBox(kMessageCaption, 0), nullptr)
+        << "the build ended before the keys came: the test's files are too small for this machine";
+    EXPECT_TRUE(WaitFor([&] { return FocusOfThread(program.Main()) == box; }, 10000))
+        << "a line took the focus to " << DescribeWindow(FocusOfThread(program.Main()));
+    ASSERT_TRUE(PressKeys({VK_END}));
+    ASSERT_TRUE(TypeText(L".3.4"));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(box) == L"1.2.3.4"; }, 20000))
+        << "the box shows '" << Utf8(WindowText(box)) << "'";
+
+    HWND result = program.Program().WaitForMessageBox(kMessageCaption, 180000);
+    ASSERT_NE(result, nullptr) << "the build did not end";
+    EXPECT_EQ(Utf8(MessageBoxText(result)), "MSI package was created successfully!");
+    EXPECT_GT(ReadListBoxItems(list).size(), linesBefore) << "no line came after the keys";
+    ASSERT_TRUE(AppDriver::PressButton(result, IDOK));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(result); }, 20000));
+    // the result read, the keys go back to the box
+    EXPECT_TRUE(WaitFor([&] { return FocusOfThread(program.Main()) == box; }, 10000))
+        << "after the result the focus is in " << DescribeWindow(FocusOfThread(program.Main()));
+    ASSERT_TRUE(TypeText(L"5"));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(box) == L"1.2.3.45"; }, 20000))
+        << "the box shows '" << Utf8(WindowText(box)) << "'";
+    ASSERT_TRUE(program.Close());
+    CProjects saved;
+    ASSERT_TRUE(LoadDataFile(AppDriver::DataFolder() + L"\\tarnwick.dat", saved));
+    ASSERT_GE(saved.GetSize(), 1);
+    EXPECT_EQ(Utf8(saved[0].m_productVersion.GetString()), "1.2.3.45");
+}
+
 // Every editor, left every way and come back to; what each cell found is printed as a grid.
 TEST(KeptEdits, Bug_EveryEditorKeepsWhatWasTypedWhicheverWayTheUserLeavesAndComesBack)
 {

@@ -21,6 +21,7 @@
 #include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "TrackerFeedback.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -599,6 +600,34 @@ TEST_F(AutoHideTest, EdgeDragResizesTheWindowAndKeepsTheDockingSize)
         Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
     }
     EXPECT_EQ(frame->Count(21, 4001), 2);
+}
+
+// With the tracker, the edge of a window out of its panel shows, while it is dragged, as the
+// translucent feedback bar at the pointer's place over the view: drawn on the window itself it was
+// clipped away there.
+TEST_F(AutoHideTest, TheTrackersBarShowsOverTheViewWhileTheEdgeIsDragged)
+{
+    frame->manager.HidePaneById(4001);
+    Idle();
+    frame->RecalcLayout();
+    frame->manager.m_bSplitterTracker = TRUE;
+    ASSERT_TRUE(ClickAt(TabOnScreen(bottom)));
+    CXTPDockingPaneAutoHideWnd* out = WaitFullyOut(xtpPaneDockBottom);
+    ASSERT_NE(out, nullptr);
+    CRect limits, splitter;
+    ASSERT_TRUE(out->GetSplitterLimits(limits, splitter));
+    CRect window;
+    ::GetWindowRect(out->m_hWnd, &window);
+    const CPoint edge(window.CenterPoint().x, window.top + 2);
+    CRect newBar = splitter;
+    newBar.OffsetRect(0, -40);
+    const int height = bottom->m_szDocking.cy;
+    const trackerfeedback::Seen seen = trackerfeedback::DragAndLook(out->m_hWnd, edge, {0, -40}, newBar);
+    EXPECT_EQ(trackerfeedback::Text(seen.window), trackerfeedback::Text(newBar)) << "the feedback window";
+    EXPECT_GT(seen.darkened, 0.9) << "the bar does not show at its new place";
+    EXPECT_EQ(trackerfeedback::FindFeedbackWindow(), nullptr) << "the feedback stayed after the drop";
+    EXPECT_TRUE(PumpUntil([&] { return bottom->m_szDocking.cy == height + 40; })) << "height " << bottom->m_szDocking.cy;
+    Panel(xtpPaneDockBottom)->CloseSlideOut(FALSE);
 }
 
 // The window out of a panel lies over the docked groups and bars beside it (the bottom one over

@@ -23,6 +23,7 @@
 #include "PaneListBox.h"
 #include "tests/support/DibCanvas.h"
 #include "tests/support/GuiSupport.h"
+#include "TrackerFeedback.h"
 #include "tests/support/RaisedFaults.h"
 #include "tests/support/TestSupport.h"
 
@@ -702,6 +703,28 @@ TEST_F(DockingFrameTest, SplitterDragsWithTrackerLiveAndLocked)
         })) << "width " << RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width();
         EXPECT_EQ(::GetCapture(), nullptr);
     }
+}
+
+// With the tracker, the bar being dragged shows at the pointer's place over the pane and the view
+// beside the splitter, as the translucent feedback window: drawn on the splitter's own narrow
+// window it was clipped away there.
+TEST_F(DockingFrameTest, TheTrackersBarShowsOverThePaneAndTheViewWhileTheSplitterIsDragged)
+{
+    frame->manager.m_bSplitterTracker = TRUE;
+    ASSERT_NE(SideBar(), nullptr);
+    HWND bar = SideBar()->m_hWnd;
+    CRect newBar;
+    ::GetWindowRect(bar, &newBar);
+    newBar.OffsetRect(40, 0);
+    const int width = RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width();
+    const trackerfeedback::Seen seen = trackerfeedback::DragAndLook(bar, CentreOnScreen(bar), {40, 0}, newBar);
+    EXPECT_EQ(trackerfeedback::Text(seen.window), trackerfeedback::Text(newBar)) << "the feedback window";
+    EXPECT_GT(seen.darkened, 0.9) << "the bar does not show at its new place";
+    EXPECT_EQ(trackerfeedback::FindFeedbackWindow(), nullptr) << "the feedback stayed after the drop";
+    EXPECT_TRUE(PumpUntil([&] {
+        Idle();
+        return RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width() == width + 40;
+    })) << "width " << RectIn(frame->m_hWnd, Holder(left)->m_hWnd).Width();
 }
 
 TEST_F(DockingFrameTest, CloseButtonHonoursTheOwnerAndShowPaneBringsThePaneBack)

@@ -229,6 +229,57 @@ TEST_F(SplitterDragTracker, QuitDuringTheDragIsStillQueuedAfterwards)
     EXPECT_EQ(7u, msg.wParam);
 }
 
+// A close waiting in the queue, dispatched by the drag's loop, destroys the owner: the drag ends
+// as for a lost capture, the window-update lock is let go, and the bar's last erase is not drawn
+// through the context the closed window gave back to the system's cache: a window made meanwhile
+// over the same place, which may have painted with that very context, keeps its own pixels.
+TEST_F(SplitterDragTracker, Bug_AnOwnerClosedDuringTheDragEndsItAndNothingIsDrawnAfterwards)
+{
+    constexpr UINT kClose = WM_APP + 2;
+    for (const BOOL invert : {TRUE, FALSE}) {
+        SCOPED_TRACE(invert ? "inverted bar" : "halftone bar");
+        Host owned(100, 100, 400, 300);
+        CWnd ownerWnd;
+        ownerWnd.Attach(owned.hwnd);
+        ASSERT_TRUE(testsupport::BringToForeground(owned.hwnd));
+        CXTPSplitterDragTracker dragger(invert, FALSE);
+        const POINT start = owned.Screen({103, 150});
+        CRect bar(owned.Screen({100, 0}), CSize(6, 300));
+        const CRect barAtStart = bar;
+        CRect bounds(owned.Screen({0, 0}).x, bar.top, owned.Screen({400, 0}).x, bar.bottom);
+        HWND newcomer = nullptr;
+        owned.onMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
+            if (message != kClose || newcomer)
+                return;
+            ::DestroyWindow(window);
+            // at the screen's origin: a context it took over draws screen coordinates in place
+            newcomer = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE | SS_WHITERECT, 0, 0,
+                                         barAtStart.right + 100, barAtStart.bottom + 100, nullptr, nullptr,
+                                         ::GetModuleHandleW(nullptr), nullptr);
+            ::UpdateWindow(newcomer);
+        };
+        ::PostMessageW(owned.hwnd, kClose, 0, 0);
+        const BOOL result = dragger.Track(&ownerWnd, bounds, bar, start, TRUE);
+        ownerWnd.Detach();
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(::IsWindow(owned.hwnd));
+        EXPECT_EQ(::GetCapture(), nullptr);
+        ASSERT_NE(newcomer, nullptr);
+        EXPECT_TRUE(::LockWindowUpdate(newcomer)) << "the drag kept the window-update lock";
+        ::LockWindowUpdate(nullptr);
+        // the newcomer shows its own colour where the bar was drawn
+        const CRect probe(barAtStart.left, barAtStart.top + 10, barAtStart.right, barAtStart.bottom - 10);
+        EXPECT_TRUE(testsupport::PumpUntil([&] {
+            const testsupport::RgbImage image = testsupport::CaptureScreen(probe);
+            return !image.IsEmpty() &&
+                   testsupport::CountColour(image, {0, 0, image.width, image.height}, ::GetSysColor(COLOR_WINDOW), 0) ==
+                       image.width * image.height;
+        })) << "the bar was drawn over the window made after the close";
+        ::DestroyWindow(newcomer);
+        owned.onMessage = nullptr;
+    }
+}
+
 TEST_F(SplitterDragTracker, ScreenModeShowsATranslucentLayeredWindow)
 {
     CXTPSplitterDragTracker dragger(FALSE, TRUE);
