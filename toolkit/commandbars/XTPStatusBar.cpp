@@ -707,11 +707,16 @@ void CXTPStatusBar::CalcInnerRect(CRect& rect, BOOL horizontal) const
         rect.right -= 2 * ::GetSystemMetrics(SM_CXBORDER) + m_cxRightBorder + ::GetSystemMetrics(SM_CXVSCROLL);
 }
 
-// Only the border bits shape the bar's frame; the bar is laid out by its frame's own code, so a
-// change of its alignment bits asks nothing of the frame.
+// Only the borders shape the bar's frame; the bar is laid out by its frame's own code, so a
+// change of its alignment bits asks nothing of the frame. The 3-D flag counts while a border bit
+// is set: it makes each border line two pixels wide, so without a new frame the client area would
+// keep the old line's width (a pixel of the panes under the border, or a stale strip beside it).
 void CXTPStatusBar::OnBarStyleChange(DWORD oldStyle, DWORD newStyle)
 {
-    if (((oldStyle ^ newStyle) & CBRS_BORDER_ANY) && m_hWnd)
+    const DWORD changed = oldStyle ^ newStyle;
+    const bool bordersChanged = (changed & CBRS_BORDER_ANY) != 0;
+    const bool lineWidthChanged = (changed & CBRS_BORDER_3D) && (newStyle & CBRS_BORDER_ANY);
+    if ((bordersChanged || lineWidthChanged) && m_hWnd)
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 

@@ -398,7 +398,12 @@ void CXTPRibbonGroup::SetRect(CRect rect)
         const int h = painter ? painter->GetGroupCaptionHeight() : 17;
         m_pControlGroupOption->SetRect(rect.right - h - 1, rect.bottom - h, rect.right - 3, rect.bottom - 3);
     } else {
-        optionFlags |= m_bReduced ? xtpHideWrap : xtpHideGeneric;
+        // Two reasons, each its own flag: the key tips read the collapse's flag alone as "open the
+        // group to reach it", which a button the group never shows must not answer.
+        if (m_bReduced)
+            optionFlags |= xtpHideWrap;
+        if (!m_bShowOptionButton)
+            optionFlags |= xtpHideGeneric;
         m_pControlGroupOption->SetRect(0, 0, 0, 0);
     }
     m_pControlGroupOption->SetHideFlags(optionFlags);

@@ -301,8 +301,10 @@ int CXTPRibbonControlTab::OnHookKeyDown(UINT key, LPARAM /*keyData*/)
         return 1;
     }
     if (key == VK_DOWN && ribbon) {
+        // Only a control after the strip: the search goes round the end of the bar, where the
+        // system button and the quick-access commands stand, which are no way down.
         const int index = ribbon->GetControls()->FindNextNavigable(GetIndex(), +1);
-        if (index != -1)
+        if (index > GetIndex())
             ribbon->SelectControl(index, TRUE);
         return 1;
     }

@@ -483,30 +483,45 @@ LRESULT CALLBACK CountFrameRecomputes(int code, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-// A change of the border bits makes the bar recompute its frame; a change of any other bar-style
-// bit (the 3-D border flag, the alignment) does not.
-TEST_F(StatusBarTest, OnlyABorderBitChangeRecomputesTheFrame)
+// A change of the borders makes the bar recompute its frame, so its client area follows at once:
+// a border line is one pixel wide, two with the 3-D flag. The 3-D flag without a border bit and
+// the alignment shape no frame, and recompute none.
+TEST_F(StatusBarTest, TheClientAreaFollowsEveryChangeOfTheBorders)
 {
     MakeFrameWithPanes({0, ID_PANE_CAP});
     g_countedWindow = bar->m_hWnd;
     HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, CountFrameRecomputes, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(nullptr, hook);
-    const DWORD style = bar->GetBarStyle();
+    const DWORD plain = bar->GetBarStyle() & ~static_cast<DWORD>(CBRS_BORDER_ANY | CBRS_BORDER_3D);
+    auto clientHeight = [&] {
+        CRect client;
+        bar->GetClientRect(&client);
+        return client.Height();
+    };
     const struct {
         const char* change;
-        DWORD style;
+        DWORD from;
+        DWORD to;
         bool recomputes;
+        int heightChange;   // of the client area, the window's own size unchanged
     } cases[] = {
-        {"3-D border flag", style ^ CBRS_BORDER_3D, false},
-        {"alignment", (style & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP, false},
-        {"top border", style ^ CBRS_BORDER_TOP, true},
+        {"top border on", plain, plain | CBRS_BORDER_TOP, true, -1},
+        {"top border off", plain | CBRS_BORDER_TOP, plain, true, +1},
+        {"3-D flag on over a top border", plain | CBRS_BORDER_TOP, plain | CBRS_BORDER_TOP | CBRS_BORDER_3D, true, -1},
+        {"3-D flag off over top and bottom borders", plain | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM | CBRS_BORDER_3D,
+         plain | CBRS_BORDER_TOP | CBRS_BORDER_BOTTOM, true, +2},
+        {"3-D flag on, no border", plain, plain | CBRS_BORDER_3D, false, 0},
+        {"alignment", plain, (plain & ~CBRS_ALIGN_ANY) | CBRS_ALIGN_TOP, false, 0},
     };
     for (const auto& c : cases) {
+        bar->SetBarStyle(c.from);
+        const int before = clientHeight();
         g_frameRecomputes = 0;
-        bar->SetBarStyle(c.style);
+        bar->SetBarStyle(c.to);
         EXPECT_EQ(c.recomputes, g_frameRecomputes > 0) << c.change;
-        bar->SetBarStyle(style);
+        EXPECT_EQ(before + c.heightChange, clientHeight()) << c.change;
     }
+    bar->SetBarStyle(plain);
     ::UnhookWindowsHookEx(hook);
     g_countedWindow = nullptr;
 }

@@ -373,6 +373,51 @@ TEST_F(RibbonKeysTest, CollapsedGroupControlTipOpensThePopupAndChoosesItThere)
     EXPECT_EQ(static_cast<CXTPCommandBar*>(ribbon), target->GetParent());
 }
 
+// Bug: a collapsed group's option button that is not shown carried only the collapse's hide flag.
+// With actions in use it takes its group's caption and so a tip, hidden like the group's controls,
+// and choosing that tip opened the group's popup for a button the group never shows. Both flags
+// stand apart: 2 while collapsed, 1 while not shown; such a tip does nothing.
+TEST_F(RibbonKeysTest, Bug_AHiddenOptionButtonOfACollapsedGroupAnswersNoTip)
+{
+    commandBars->EnableActions();
+    FillTabs();
+    CXTPRibbonTab* insert = ribbon->GetTab(1);
+    for (int g = 0; g < 5; g++) {
+        CXTPRibbonGroup* group = insert->GetGroups()->Add(L"Pages", 201 + g);
+        for (int i = 0; i < 3; i++)
+            AddLargeButton(group, 10 + g * 3 + i)->SetCaption(L"Cover");
+    }
+    CXTPRibbonGroup* last = insert->GetGroups()->GetAt(insert->GetGroups()->GetCount() - 1);
+    ASSERT_FALSE(last->IsOptionButtonVisible());
+    ribbon->SetSelectedTab(insert);
+    Relayout();
+    CXTPControl* option = last->GetControlGroupOption();
+    EXPECT_EQ(static_cast<DWORD>(xtpHideGeneric), option->GetHideFlags() & (xtpHideGeneric | xtpHideWrap))
+        << "not shown, not collapsed";
+    for (int width = 900; width >= 300 && !last->IsReduced(); width -= 20) {
+        frame->SetWindowPos(nullptr, 0, 0, width, 600, SWP_NOZORDER | SWP_NOMOVE);
+        Relayout();
+    }
+    ASSERT_TRUE(last->IsReduced()) << "no width collapsed the last group";
+    EXPECT_EQ(static_cast<DWORD>(xtpHideGeneric | xtpHideWrap), option->GetHideFlags() & (xtpHideGeneric | xtpHideWrap))
+        << "not shown and collapsed";
+    Show();
+
+    PressAltForTips();
+    ASSERT_TRUE(PressKeys({'I'}));
+    ASSERT_TRUE(PumpUntil([this] { return TipsShownAt(2, ribbon); }));
+    CXTPCommandBarKeyboardTip* tip = TipOf(commandBars, option);
+    ASSERT_NE(nullptr, tip) << "the option button took no caption from its group's action";
+    EXPECT_FALSE(tip->m_bVisible);
+    ASSERT_TRUE(TypeTipKeys(tip->m_strTip));
+    testsupport::PumpPending();
+    CXTPRibbonGroupControlPopup* button = last->GetControlGroupPopup();
+    EXPECT_FALSE(button->GetSubBar() && button->GetSubBar()->IsTrackingMode())
+        << "the hidden option button's tip opened its group's popup";
+    CXTPCommandBars::EndAllTracking();
+    ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); }));
+}
+
 // Arrows move the hot control by the controls' places: right to the nearest control in the same
 // band (ties to the nearer centre), wrapping around the row; up and down within the column, up
 // from the groups to the tab strip.
@@ -594,8 +639,9 @@ TEST_F(RibbonKeysTest, Bug_ACollapsedGroupsButtonGoesWithAMinimisedRibbon)
             << "the hit test found the unseen button at its last place";
     }
 
-    // Alt selects the first quick-access command, Down the tab strip; Down from the strip passes
-    // over the hidden groups and comes round to the quick-access commands; Enter runs the command.
+    // Alt selects the first quick-access command, Down the tab strip; Down from the strip finds
+    // nothing after it (the groups are hidden) and leaves the strip hot; Enter on the command runs
+    // it.
     CXTPControl* first = ribbon->GetQuickAccessControls()->GetAt(0);
     CXTPControl* strip = ribbon->GetControlTab();
     PressAltForTips();
@@ -603,9 +649,11 @@ TEST_F(RibbonKeysTest, Bug_ACollapsedGroupsButtonGoesWithAMinimisedRibbon)
     ASSERT_TRUE(PressKeys({VK_DOWN}));
     ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == strip; })) << "Down from the quick-access command";
     ASSERT_TRUE(PressKeys({VK_DOWN}));
-    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() != strip; })) << "Down from the tab strip";
+    testsupport::PumpPending();
     EXPECT_NE(static_cast<CXTPControl*>(button), ribbon->GetSelected()) << "Down selected the unseen button";
-    EXPECT_EQ(first, ribbon->GetSelected());
+    EXPECT_EQ(strip, ribbon->GetSelected()) << "Down from the tab strip";
+    ribbon->SelectControl(first->GetIndex(), xtpSelectedByKeyboardForward);
+    ASSERT_EQ(first, ribbon->GetSelected());
     frame->commands.clear();
     ASSERT_TRUE(PressKeys({VK_RETURN}));
     ASSERT_TRUE(PumpUntil([&] { return !frame->commands.empty() || button->IsPopupOpen(); })) << "Enter did nothing";
@@ -681,6 +729,49 @@ TEST_F(RibbonKeysTest, AltDigitMakesTheCommandHotBeforeItRuns)
     })) << "the command was never the ribbon's hot control";
     ::UnhookWinEvent(hook);
     EXPECT_FALSE(ribbon->IsTrackingMode());
+}
+
+// Bug: Down on the focused tab strip went round the end of the bar when no navigable control
+// followed the strip, and made the system button hot (or, without one, the first quick-access
+// command in the caption): on a minimised ribbon, and on a tab that shows no controls. Down goes
+// only to a control after the strip; with none it leaves the strip hot.
+TEST_F(RibbonKeysTest, Bug_DownOnTheTabStripGoesOnlyToAControlAfterIt)
+{
+    FillTabs();
+    CXTPRibbonTab* empty = ribbon->AddTab(L"&Empty", 4);
+    AddQuickAccess(2);
+    CXTPControl* system = ribbon->AddSystemButton(ID_RIBBON_SMALL_FIRST + 90);
+    ASSERT_NE(nullptr, system);
+    system->SetCaption(L"&File");
+    Show();
+    CXTPControl* strip = ribbon->GetControlTab();
+    const struct {
+        const char* ribbon;
+        std::function<void()> make;
+    } cases[] = {
+        {"minimised", [&] { ribbon->SetMinimized(TRUE); }},
+        {"on a tab without groups",
+         [&] {
+             ribbon->SetMinimized(FALSE);
+             ribbon->SetSelectedTab(empty);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        Relayout();
+        testsupport::PumpPending();
+        PressAltForTips();
+        // A minimised ribbon's Alt makes its first control hot; the arrows would bring the strip.
+        if (ribbon->GetSelected() != strip)
+            ribbon->SelectControl(strip->GetIndex(), xtpSelectedByKeyboardForward);
+        ASSERT_TRUE(PumpUntil([&] { return ribbon->GetSelected() == strip && strip->IsFocused(); })) << c.ribbon;
+        ASSERT_TRUE(PressKeys({VK_DOWN}));
+        testsupport::PumpPending();
+        EXPECT_EQ(strip, ribbon->GetSelected()) << c.ribbon;
+        EXPECT_TRUE(ribbon->IsTrackingMode()) << c.ribbon;
+        CXTPCommandBars::EndAllTracking();
+        ASSERT_TRUE(PumpUntil([&] { return !ribbon->IsTrackingMode(); })) << c.ribbon;
+    }
 }
 
 // While the ribbon tracks, the wheel turns the tabs only when no tips show.
