@@ -28,6 +28,9 @@ using namespace testsupport;
 namespace {
 
 const wchar_t kPageTitle[] = L"Tarnwick - Installation Monitor";
+// The advice the page shows before a run.
+const wchar_t kMonitorAdviceText[] =
+    L"It is strongly recommend close all programs including the applications in your system tray before monitoring an installation.";
 
 class CTestApp : public CWinApp {
 public:
