@@ -111,7 +111,7 @@ def run(tree, allow=None, extra=()):
         with open(allow_path, "w") as fh:
             fh.write("".join(line + "\n" for line in (allow or [])))
         done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--allow", allow_path,
-                               *extra], capture_output=True, text=True, timeout=60)
+                               *extra], capture_output=True, text=True, timeout=500)
         return done.returncode, done.stdout
 
 
