@@ -30,9 +30,7 @@
 #include <functional>
 #include <mutex>
 
-// The page's texts.
-inline constexpr wchar_t kMonitorAdviceText[] =
-    L"It is strongly recommend close all programs including the applications in your system tray before monitoring an installation.";
+// The page's texts (the first advice is the dialog template's own).
 inline constexpr wchar_t kMonitorRunningAdviceText[] =
     L"It is strongly recommend close all programs including the applications in your system tray during installation monitoring process.";
 inline constexpr wchar_t kMonitorDoneText[] =

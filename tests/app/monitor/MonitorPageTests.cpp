@@ -40,6 +40,9 @@ constexpr wchar_t kStartButton[] = L"Start Monitoring";
 constexpr wchar_t kStopButton[] = L"Stop Monitoring";
 
 const wchar_t kPageTitle[] = L"Tarnwick - Installation Monitor";
+// The advice the page shows before a run.
+const wchar_t kMonitorAdviceText[] =
+    L"It is strongly recommend close all programs including the applications in your system tray before monitoring an installation.";
 
 class CTestApp : public CWinApp {
 public:
