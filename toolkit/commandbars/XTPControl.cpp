@@ -266,6 +266,17 @@ void CXTPControl::SetCaption(const wchar_t* caption)
     }
 }
 
+void CXTPControl::SetCustomCaption(const wchar_t* caption)
+{
+    const CString text(caption);
+    if (text == m_strCustomCaption)
+        return;
+    m_strCustomCaption = text;
+    // The caption shown changed: a kind that reads its caption (the markup label) reads it again.
+    OnCaptionChanged();
+    RequestBarLayout();
+}
+
 void CXTPControl::SetCaptionFromResource(UINT stringId)
 {
     BOOL failed = FALSE;
@@ -779,6 +790,8 @@ void CXTPControl::SetAction(CXTPControlAction* action)
         m_strShortcutText.Empty();
         m_strKeyboardTip.Empty();
     }
+    // The caption shown is now the new action's (or, leaving it, the control's own).
+    OnCaptionChanged();
     RequestBarLayout();
 }
 

@@ -228,7 +228,8 @@ public:
     void SetCaptionFromResource(UINT stringId);
     const CString& GetOwnCaption() const { return m_strCaption; }
     const CString& GetOwnKeyboardTip() const { return m_strKeyboardTip; }
-    void SetCustomCaption(const wchar_t* caption) { m_strCustomCaption = caption; }
+    // The user's caption (a rename in customize mode), shown in place of the others.
+    void SetCustomCaption(const wchar_t* caption);
     const CString& GetCustomCaption() const { return m_strCustomCaption; }
     void SetShortcutText(const wchar_t* text) { m_strShortcutText = text; }
     const CString& GetShortcutText() const { return m_strShortcutText; }

@@ -584,7 +584,8 @@ void CXTPControlMarkupLabel::ReleaseElement()
 void CXTPControlMarkupLabel::OnCaptionChanged()
 {
     ReleaseElement();
-    const CString caption = GetOwnCaption();
+    // The caption shown: the user's, the own one, or the action's.
+    const CString caption = GetCaption();
     if (caption.IsEmpty())
         return;
     m_pMarkupContext = CreateMarkupContext(nullptr);

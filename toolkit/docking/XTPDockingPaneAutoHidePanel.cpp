@@ -602,7 +602,7 @@ LRESULT CXTPDockingPaneAutoHidePanel::WindowProc(UINT message, WPARAM wParam, LP
     case WM_RBUTTONDOWN:
         if (CXTPDockingPane* pane = HitTestPane(AutoHidePointFromLParam(lParam))) {
             if (CXTPDockingPaneManager* manager = GetManager())
-                manager->NotifyOwner(XTP_DPN_RCLICK, reinterpret_cast<LPARAM>(pane));
+                manager->NotifyOwner(XTP_DPN_RCLICK, reinterpret_cast<LPARAM>(static_cast<CXTPDockingPaneBase*>(pane)));
         }
         return 0;
     case WM_RBUTTONUP: {

@@ -135,6 +135,8 @@ struct Steps {
             return TRUE;
         }
         if (id == kTimerAnimate) {
+            // (each step lays the window out, and its panes ask the owner for their windows)
+            CXTPCmdTargetRef<CCmdTarget> hold(&w);
             if (--w.m_nStep >= 0) {
                 w.SizeForStep(FALSE);
                 return TRUE;

@@ -625,9 +625,13 @@ void CXTPDockingPaneContext::Drop()
         manager->AttachPane(m_pPane, m_pContainer);
         action = DragCtxActionAttached;
     } else if (m_bSideDock && m_pContainer && m_pContainer == layout->m_pClient) {
+        // Side panels lie in the view's place shrunk by the side-docking inset, and their
+        // rectangles count from that area's corner (as the side test measured the ghost): from
+        // the view's own corner the panel would land the inset away from its ghost.
         CRect rect = m_rectContainer;
         const CRect client = layout->m_pClient->GetScreenRect();
-        rect.OffsetRect(-client.left, -client.top);
+        const CRect& inset = manager->m_rcSideDockingMargin;
+        rect.OffsetRect(-(client.left + inset.left), -(client.top + inset.top));
         // A panel's own tab group dragged to another place at the edge moves the panel; anything
         // else gets a panel of its own. Only a panel that was made or moved is reported.
         CXTPDockingPaneBase* parent = m_pPane->GetContainer();

@@ -22,6 +22,9 @@ constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
 // Notification codes.
 enum XTPDockingPaneNotifyCode {
     XTP_DPN_SHOWWINDOW = 1,
+    // lParam: the node pressed on, always as a CXTPDockingPaneBase pointer (a pane's node part
+    // lies elsewhere than the pane itself): a tab group, or a pane of an auto-hide panel; GetType
+    // tells which.
     XTP_DPN_RCLICK = 2,
     XTP_DPN_CLOSEPANE = 3,
     XTP_DPN_ACTION = 4,

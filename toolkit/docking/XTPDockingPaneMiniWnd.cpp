@@ -546,7 +546,12 @@ void CXTPDockingPaneMiniWnd::SetCollapsedHeight(BOOL activate)
     UINT flags = SWP_NOMOVE | SWP_NOACTIVATE;
     if (!activate)
         flags |= SWP_NOZORDER;
+    // The new size lays the panes out, and a pane shown asks the owner for its window: an
+    // answer that applies another layout or closes the frame ends this window.
+    CXTPDockingPaneNodeHold keepThis(this);
     ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, window.Width(), height, flags);
+    if (!m_hWnd || !IsInOwnLayout())
+        return;
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 

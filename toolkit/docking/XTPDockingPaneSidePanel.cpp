@@ -195,8 +195,12 @@ void CXTPDockingPaneSidePanel::SetPanelPosition(int direction, CRect rect)
     m_rcWindow = rect;
     if (CXTPDockingPaneLayout* layout = GetLayout())
         layout->MoveObjectToEnd(this);
+    // (the layout places the panes, which ask the owner for their windows: see SetCollapsedSize)
+    CXTPDockingPaneNodeHold hold(this);
     if (CXTPDockingPaneManager* manager = GetManager())
         manager->RecalcFrameLayout(this, FALSE);
+    if (!IsInOwnLayout())
+        return;
     Refresh(TRUE);
 }
 
@@ -403,7 +407,13 @@ void CXTPDockingPaneSidePanel::PlaceContainer()
     paint->AdjustSidePanelClientRect(client, m_direction);
     client.right = std::max(client.right, client.left);
     client.bottom = std::max(client.bottom, client.top);
-    container->OnSizeParent(this, client, nullptr);
+    // A placement, not a measuring pass: the group's selected pane is sized to what the group
+    // leaves of it and asks the owner for its window (which may end this panel: see callers).
+    AFX_SIZEPARENTPARAMS params;
+    params.hDWP = ::BeginDeferWindowPos(4);
+    container->OnSizeParent(this, client, &params);
+    if (params.hDWP)
+        ::EndDeferWindowPos(params.hDWP);
 }
 
 void CXTPDockingPaneSidePanel::RecalcLayout(BOOL)
@@ -581,6 +591,9 @@ void CXTPDockingPaneSidePanel::PlacePanel(const SidePanelRecord& record, CRect a
     default: x = area.left + record.position; y = area.bottom - height; break;
     }
     ::SetWindowPos(m_hWnd, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+    // (a new size lays the panel out at once, and its pane asks the owner for its window)
+    if (!m_hWnd || !IsInOwnLayout())
+        return;
     PlaceContainer();
 }
 
@@ -605,8 +618,15 @@ void CXTPDockingPaneSidePanel::SetCollapsedSize(BOOL activate)
     UINT flags = SWP_NOACTIVATE;
     if (!activate)
         flags |= SWP_NOZORDER;
+    // Each step places the pane, which asks the owner for its window: an answer that applies
+    // another layout or closes the frame ends this panel.
+    CXTPDockingPaneNodeHold hold(this);
     ::SetWindowPos(m_hWnd, HWND_TOP, rect.left, rect.top, rect.Width(), rect.Height(), flags);
+    if (!m_hWnd || !IsInOwnLayout())
+        return;
     PlaceContainer();
+    if (!m_hWnd || !IsInOwnLayout())
+        return;
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 

@@ -1907,6 +1907,21 @@ TEST_F(RecentFilesTest, AnEmptyListShowsItsOwnCaptionDisabled)
     EXPECT_FALSE(list->GetEnabled());
 }
 
+// A placeholder that shows itself (here: no files to list) takes off only the hide it gave itself:
+// a hide the user gave it (kept with the saved bar) or the document template's stays.
+TEST_F(RecentFilesTest, APlaceholderShowingItselfKeepsTheHidesOthersGaveIt)
+{
+    AfxGetApp()->m_pRecentFileList = new CRecentFileList(0, L"Recent File List", L"File%d", 4);
+    CXTPControlRecentFileList* list = MakeMenu();
+    ASSERT_NE(nullptr, list);
+    for (DWORD other : {DWORD(xtpHideCustomize), DWORD(xtpHideDocTemplate)}) {
+        list->SetHideFlags(xtpHideGeneric | other);
+        list->OnBeforeLayout(0);
+        EXPECT_EQ(other, list->GetHideFlags());
+        EXPECT_FALSE(list->IsVisible());
+    }
+}
+
 TEST_F(RecentFilesTest, PinnableCaptionsReplaceNamesButOnlyForThePinnableClass)
 {
     auto* pinnable = new PinnableRecentFileList(0, L"File%d", 4);
@@ -2012,6 +2027,57 @@ TEST_F(EditControlsTest, AMarkupLabelMeasuresItsRunsAndUnparsableTextDrawsPlain)
     EXPECT_GT(regularSize.cy, 0);
     EXPECT_EQ(plain->Measure(&dc), broken->Measure(&dc)) << "no element: measured as the plain label";
     EXPECT_EQ(xtpNotSelected, plain->GetSelectionState());
+}
+
+// A markup label shows the element of the caption it shows, whichever road that caption came by:
+// its own, its action's (joined, then renamed) or the user's rename, each change read again. A
+// reference label with the same text as its own caption gives the size each element must have.
+TEST_F(EditControlsTest, AMarkupLabelParsesTheCaptionItShowsAtEveryChangeOfIt)
+{
+    const wchar_t* const shortText = L"<TextBlock>Q1</TextBlock>";
+    const wchar_t* const longText = L"<TextBlock><Bold>Quarterly report, second half</Bold></TextBlock>";
+    CXTPToolBar* bar = AddToolBar();
+    auto addLabel = [&](const wchar_t* own) {
+        auto* label = new CXTPControlMarkupLabel;
+        bar->GetControls()->AddPrepared(label, 0);
+        if (own)
+            label->SetCaption(own);
+        return label;
+    };
+    CXTPControlMarkupLabel* shortRef = addLabel(shortText);
+    CXTPControlMarkupLabel* longRef = addLabel(longText);
+    CXTPControlAction* action = commandBars->CreateAction(ID_TEST_RENAMED);
+    ASSERT_NE(nullptr, action);
+    action->SetCaption(shortText);
+
+    CXTPControlMarkupLabel* label = addLabel(nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const wchar_t* shown;
+    };
+    const Step steps[] = {
+        {"own caption set", [&] { label->SetCaption(longText); }, longText},
+        {"joins the action: its caption shows", [&] { label->SetAction(action); }, shortText},
+        {"the action renamed", [&] { action->SetCaption(longText); }, longText},
+        {"renamed by the user", [&] { label->SetCustomCaption(shortText); }, shortText},
+        {"the user's name taken away", [&] { label->SetCustomCaption(L""); }, longText},
+        {"leaves the action: no caption", [&] { label->SetAction(nullptr); }, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Relayout();
+        ASSERT_EQ(CString(step.shown ? step.shown : L""), label->GetCaption());
+        ASSERT_EQ(step.shown != nullptr, !!label->HasMarkupElement());
+        if (!step.shown)
+            continue;
+        CClientDC dc(bar);
+        CXTPControlMarkupLabel* reference = step.shown == shortText ? shortRef : longRef;
+        EXPECT_EQ(reference->Measure(&dc), label->Measure(&dc)) << "the element of another caption";
+    }
+    CClientDC dc(bar);
+    EXPECT_NE(shortRef->Measure(&dc), longRef->Measure(&dc)) << "the two captions measure apart";
 }
 
 // A hyperlink and a markup label measure their captions in the paint manager's regular font (the

@@ -83,7 +83,10 @@ protected:
         if (wParam == XTP_DPN_SHOWWINDOW) {
             AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
         } else if (wParam == XTP_DPN_RCLICK) {
-            clicks.push_back({wParam, reinterpret_cast<CXTPDockingPane*>(lParam)->GetID()});
+            // As for a tab group's right press: a node, whose type says what it is.
+            auto* node = reinterpret_cast<CXTPDockingPaneBase*>(lParam);
+            const bool pane = node && node->GetType() == xtpPaneTypeDockingPane;
+            clicks.push_back({wParam, pane ? static_cast<CXTPDockingPane*>(node)->GetID() : -1});
         } else if (wParam == XTP_DPN_CONTEXTMENU) {
             auto* record = reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam);
             clicks.push_back({wParam, record->pPane ? record->pPane->GetID() : 0});

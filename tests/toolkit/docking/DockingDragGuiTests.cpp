@@ -552,6 +552,39 @@ TEST_F(DockingDragTest, AGhostNearTheViewsEdgeMakesASidePanelThere)
     EXPECT_EQ(docked[0].pane, 4000);
 }
 
+// With a side-docking inset the panel lands where its ghost showed: the side test measures the
+// ghost against the view's place less the inset, and the panel's place along the edge counts from
+// that same corner.
+TEST_F(DockingDragTest, ADroppedSidePanelLandsOnItsGhostInsideTheInset)
+{
+    const CRect inset(12, 30, 8, 6);
+    Manager().m_bSideDocking = TRUE;
+    Manager().m_rcSideDockingMargin = inset;
+    const CRect view = ClientScreen();
+    const CPoint from = CaptionPoint(4000);
+    const CPoint shift(view.left + inset.left + 4 - GroupScreen(4000).left, view.top + 90 - GroupScreen(4000).top);
+    Drag(from, {CPoint(from.x + shift.x / 2, from.y + shift.y / 2), from + shift});
+    ASSERT_FALSE(moves.empty());
+    const CXTPDockingPaneContext::State& last = moves.back().state;
+    ASSERT_TRUE(last.sideTarget);
+    ASSERT_EQ(last.direction, xtpPaneDockLeft);
+    const CRect ghost = last.targetRect;
+    ASSERT_EQ(ghost.left, view.left + inset.left);
+
+    Idle();
+    CXTPDockingPaneBase* group = Pane(4000)->GetContainer();
+    ASSERT_NE(group, nullptr);
+    CXTPDockingPaneBase* parent = group->GetContainer();
+    ASSERT_TRUE(parent && parent->GetType() == xtpPaneTypeSidePanel);
+    const CRect landed = ScreenRectOf(parent->GetPaneHwnd());
+    // Along the edge where the ghost was and as large; across it against the inset area's edge,
+    // which moved left with the view (the group's old place went to it).
+    EXPECT_EQ(landed.top, ghost.top);
+    EXPECT_EQ(landed.bottom, ghost.bottom);
+    EXPECT_EQ(landed.Width(), ghost.Width());
+    EXPECT_EQ(landed.left, ClientScreen().left + inset.left);
+}
+
 // A side panel dragged by its caption along its edge keeps the size it has: the ghost starts as
 // the panel's own window, not as its group's docking size (pane 4000 docks at 200 x 120; the
 // panel stands larger, as sizing it by its edges leaves it).

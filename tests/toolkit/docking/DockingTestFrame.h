@@ -56,6 +56,7 @@ public:
     CXTPDockingPaneManager manager;
     std::vector<ActionRecord> records;
     std::vector<XTP_DOCKINGPANE_CLICK> menus;    // the context-menu requests, in order
+    std::vector<int> asked;    // the panes that asked for their window (notification 1), in order
     int vetoAction = -1;
     int vetoPane = 0;    // 0: every pane
 
@@ -65,7 +66,9 @@ protected:
         if (message != XTPWM_DOCKINGPANE_NOTIFY)
             return CFrameWnd::WindowProc(message, wParam, lParam);
         if (wParam == XTP_DPN_SHOWWINDOW) {
-            AttachTestListBox(reinterpret_cast<CXTPDockingPane*>(lParam), m_hWnd);
+            auto* pane = reinterpret_cast<CXTPDockingPane*>(lParam);
+            asked.push_back(pane->GetID());
+            AttachTestListBox(pane, m_hWnd);
         } else if (wParam == XTP_DPN_CONTEXTMENU) {
             menus.push_back(*reinterpret_cast<XTP_DOCKINGPANE_CLICK*>(lParam));
         } else if (wParam == XTP_DPN_ACTION) {

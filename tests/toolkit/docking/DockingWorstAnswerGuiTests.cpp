@@ -119,6 +119,8 @@ protected:
             auto* node = reinterpret_cast<CXTPDockingPaneBase*>(lParam);
             if (node && node->GetType() == xtpPaneTypeTabbedContainer)
                 pane = static_cast<CXTPDockingPaneTabbedContainer*>(node)->GetSelectedPane();
+            else if (node && node->GetType() == xtpPaneTypeDockingPane)
+                pane = static_cast<CXTPDockingPane*>(node);
             break;
         }
         default: break;

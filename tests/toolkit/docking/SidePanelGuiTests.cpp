@@ -12,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/toolkit/docking/DockingTestFrame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -155,6 +156,103 @@ TEST_F(SidePanelTest, PanelsLieAgainstEachEdge)
     }
     // Nothing to put in a panel: no panel.
     EXPECT_EQ(Manager().CreateSidePanel(nullptr, xtpPaneDockLeft, CRect(0, 0, 100, 100)), nullptr);
+}
+
+// The pane in a panel: at every layout of the panel its selected pane's window fills what the
+// panel's group leaves of itself (below its caption and tabs), and a pane shown for the first
+// time asks the owner for its window (notification 1): a pane that never showed, put in a panel;
+// a pane brought from its docked place at its docked size; the panel sized by its edge; and the
+// layout rebuilt, which lets every window go, so each pane asks again.
+TEST_F(SidePanelTest, ThePanesWindowFillsItsGroupAtEveryLayoutOfThePanel)
+{
+    // Where the selected pane's window must lie, in its group window's coordinates.
+    auto wanted = [&](CXTPDockingPaneSidePanel* panel) {
+        CXTPDockingPaneTabbedContainer* group = panel->GetContainer();
+        CRect inPanel = WindowRect(group->m_hWnd);
+        ::MapWindowPoints(HWND_DESKTOP, panel->m_hWnd, reinterpret_cast<LPPOINT>(&inPanel), 2);
+        CRect client = inPanel;
+        Manager().GetPaintManager()->AdjustClientRect(group, client, FALSE);
+        client.OffsetRect(-inPanel.TopLeft());
+        return client;
+    };
+    // The pane's window in its parent's coordinates; empty without a window.
+    auto placed = [&](int id) {
+        HWND window = Pane(id)->GetChild();
+        if (!window)
+            return CRect();
+        CRect rect = WindowRect(window);
+        ::MapWindowPoints(HWND_DESKTOP, ::GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
+        return rect;
+    };
+    auto expectFilled = [&](CXTPDockingPaneSidePanel* panel, int id) {
+        SCOPED_TRACE(::testing::Message() << "pane " << id);
+        HWND window = Pane(id)->GetChild();
+        ASSERT_NE(window, nullptr) << "the pane never asked for its window";
+        EXPECT_EQ(::GetParent(window), panel->GetContainer()->m_hWnd);
+        EXPECT_TRUE(::IsWindowVisible(window));
+        CRect want = wanted(panel);
+        ASSERT_FALSE(want.IsRectEmpty());
+        // (the test's list box keeps a whole number of its lines: it cuts its bottom to that)
+        const int line = static_cast<int>(::SendMessageW(window, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_GT(line, 0);
+        want.bottom -= want.Height() % line;
+        EXPECT_EQ(placed(id), want) << SideRectText(placed(id)) << " against " << SideRectText(want);
+    };
+    auto askedFor = [&](int id) { return std::count(frame->asked.begin(), frame->asked.end(), id); };
+
+    // The docked group shows one pane (it has its window); one behind it never showed.
+    int fresh = 0;
+    int shown = 0;
+    for (int id : {4000, 4001, 4002, 4003})
+        (Pane(id)->GetChild() ? shown : fresh) = id;
+    ASSERT_NE(fresh, 0);
+    ASSERT_NE(shown, 0);
+    ASSERT_TRUE(Pane(shown)->IsSelected());
+    frame->asked.clear();
+    CXTPDockingPaneSidePanel* right = MakePanel(fresh, xtpPaneDockRight, CRect(0, 40, 220, 300));
+    ASSERT_NE(right, nullptr);
+    EXPECT_GE(askedFor(fresh), 1);
+    expectFilled(right, fresh);
+
+    // The shown pane comes with the window it had docked, of another size.
+    const CSize docked = placed(shown).Size();
+    CXTPDockingPaneSidePanel* bottom = MakePanel(shown, xtpPaneDockBottom, CRect(40, 0, 440, 180));
+    ASSERT_NE(bottom, nullptr);
+    expectFilled(bottom, shown);
+    EXPECT_NE(placed(shown).Size(), docked);
+
+    // The bottom panel's top edge pulled up by 40: the window grows with it.
+    const CRect before = placed(shown);
+    const CRect start = PanelRect(bottom);
+    const CPoint from = ScreenPoint(bottom, CPoint(start.Width() / 2, 1));
+    CRect grown = start;
+    grown.top -= 40;
+    ASSERT_TRUE(MovePointerTo(from));
+    ASSERT_TRUE(testsupport::HoldLeftButtonWhile(bottom->m_hWnd, [&] {
+        testsupport::WaitWithPointerAt(from + CSize(0, -40), [&] { return PanelRect(bottom) == grown; });
+    }));
+    PumpUntil([&] { return ::GetCapture() == nullptr; });
+    Settle();
+    ASSERT_EQ(PanelRect(bottom), grown);
+    expectFilled(bottom, shown);
+    EXPECT_EQ(placed(shown).Width(), before.Width());
+    EXPECT_GT(placed(shown).Height(), before.Height() + 20);
+
+    // The layout rebuilt from a copy of itself: new panels, every window let go and asked for.
+    CXTPDockingPaneLayout* copy = Manager().CreateLayout();
+    Manager().CopyLayoutTo(copy);
+    frame->asked.clear();
+    Manager().ApplyLayout(copy);
+    copy->InternalRelease();
+    Settle();
+    for (int id : {fresh, shown}) {
+        CXTPDockingPaneBase* group = Pane(id)->GetContainer();
+        ASSERT_NE(group, nullptr) << id;
+        CXTPDockingPaneBase* holder = group->GetContainer();
+        ASSERT_TRUE(holder && holder->GetType() == xtpPaneTypeSidePanel) << id;
+        EXPECT_GE(askedFor(id), 1) << id;
+        expectFilled(static_cast<CXTPDockingPaneSidePanel*>(holder), id);
+    }
 }
 
 // A direction that names no edge puts the panel on the top edge, as docking does.
