@@ -136,6 +136,9 @@ struct Steps {
         }
         if (id == kTimerAnimate) {
             if (--w.m_nStep >= 0) {
+                // (each step resizes the window, which the owner hears of: an answer that
+                // applies another layout ends the window in the middle of the step)
+                CXTPCmdTargetRef<CCmdTarget> hold(&w);
                 w.SizeForStep(FALSE);
                 return TRUE;
             }
