@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,11 @@ bool FreedLater(const WaitingObject& a, const WaitingObject& b)
 thread_local int t_depth = 0;                                  // handling scopes on the stack
 thread_local std::vector<WaitingObject>* t_waiting = nullptr;  // owned, a heap by FreedLater
 thread_local ULONGLONG t_endedCount = 0;
+// The depth at which a waiting object's destructor runs, 0 when none runs. What that destructor
+// releases itself (the children it owns) goes at once, as under a plain delete: queued, it would
+// outlive the memory of the owner whose destructor released it, and its own destructor may still
+// reach that owner. What ends inside a message the destructor sends still waits.
+thread_local int t_destructorDepth = 0;
 
 std::atomic<ULONGLONG> g_birthMarks{0};
 
@@ -54,12 +60,14 @@ bool FreeAtOnce()
 void FreeMadeAfter(ULONGLONG bornAfter, bool all)
 {
     ++t_depth;
+    const int outerDestructorDepth = std::exchange(t_destructorDepth, t_depth);
     while (t_waiting && !t_waiting->empty() && (all || t_waiting->front().birthMark > bornAfter)) {
         std::pop_heap(t_waiting->begin(), t_waiting->end(), FreedLater);
         const WaitingObject entry = t_waiting->back();
         t_waiting->pop_back();
         entry.free(entry.object);
     }
+    t_destructorDepth = outerDestructorDepth;
     if (t_waiting && t_waiting->empty()) {
         delete t_waiting;
         t_waiting = nullptr;
@@ -83,7 +91,7 @@ void AfxFreeObject(void* object, AFX_FREE_PROC free, ULONGLONG birthMark)
 {
     if (!object || !free)
         return;
-    if (t_depth == 0 || FreeAtOnce()) {
+    if (t_depth == 0 || t_depth == t_destructorDepth || FreeAtOnce()) {
         free(object);
         return;
     }

@@ -12,6 +12,8 @@
 // The list is freed youngest first, by birth mark (objects without one last, in the order they
 // ended): a destructor may still reach what made or holds its object (a control its bar, a bar its
 // site, an element its context), which is older and so still there.
+// What a waiting object's destructor releases itself (the children it owns) goes at once, as under
+// a plain delete, while the owner's memory is still there for the child's destructor to reach.
 //
 // Only the memory waits. An object ends when its owner says so: its window is destroyed, it leaves
 // its collection, its notices are sent and its end watches turn at that moment, so code that goes

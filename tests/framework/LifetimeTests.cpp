@@ -73,15 +73,37 @@ TEST_F(LifetimeTest, ObjectsEndedInsideHandlingWaitForTheOutermostEndAndGoInTheO
     EXPECT_EQ(g_freed, (std::vector<std::string>{"first", "second", "third"}));
 }
 
-TEST_F(LifetimeTest, WhatADestructorEndsWhileTheListIsFreedGoesInTheSameWalkAfterIt)
+// An owner whose destructor releases the child it holds; the child's destructor still reads its
+// owner (a view's markup tree telling the view it leaves).
+class CChildOfOwner;
+class COwnerOfChild {
+public:
+    ~COwnerOfChild();
+    std::string m_name = "the owner";
+    CChildOfOwner* m_pChild = nullptr;
+};
+class CChildOfOwner {
+public:
+    explicit CChildOfOwner(COwnerOfChild* owner) : m_pOwner(owner) {}
+    ~CChildOfOwner() { g_freed.push_back("child, which read " + m_pOwner->m_name); }
+    COwnerOfChild* m_pOwner;
+};
+COwnerOfChild::~COwnerOfChild()
+{
+    g_freed.push_back("owner");
+    AfxDeleteObject(m_pChild);
+}
+
+TEST_F(LifetimeTest, WhatAWaitingObjectsDestructorReleasesGoesAtOnceWhileItsOwnerIsStillThere)
 {
     {
         CHandlingScope handling;
-        auto* child = new CNoted("child");
-        AfxDeleteObject(new CNoted("parent", child));
+        auto* owner = new COwnerOfChild;
+        owner->m_pChild = new CChildOfOwner(owner);
+        AfxDeleteObject(owner);
         AfxDeleteObject(new CNoted("sibling"));
     }
-    EXPECT_EQ(g_freed, (std::vector<std::string>{"parent", "sibling", "child"}));
+    EXPECT_EQ(g_freed, (std::vector<std::string>{"owner", "child, which read the owner", "sibling"}));
 }
 
 // A control's destructor reads its bar: held across the answer that ended the bar, the control
