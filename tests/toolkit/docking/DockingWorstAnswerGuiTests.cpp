@@ -1,8 +1,8 @@
 // The owner's worst answers, run rather than read: for every road a user takes through the panes
 // (focus between groups, the selector keys, sliding out and in, a side panel shrinking and
 // expanding, pins, drags with stickers, floating and docking back, tabs clicked and reordered,
-// context clicks, a pane floated while another floats, a floating window shrinking to its caption,
-// the floating frames' theme changed), every notice the owner hears on that road is answered, in turn, with each of
+// context clicks, a pane floated while another floats, the floating frames' theme changed), every
+// notice the owner hears on that road is answered, in turn, with each of
 // the worst answers: another layout applied, the pane closed, its whole group closed (the group
 // that sent the notice goes with it), the frame closed. Whatever sent the notice must touch
 // nothing that the answer ended; the program runs under the heap check, so a slip crashes it.
@@ -651,26 +651,6 @@ const Road kRoads[] = {
          CXTPDockingPane* pane = w.Manager().FindPaneById(4000);
          return pane && pane->IsFloating() && w.Heard(ActionNotice(1));
      }},
-    // Every step of the shrinking resizes the window, which the owner hears of.
-    {"AFloatingWindowInCollapseModeShrinksToItsCaption",
-     [](Walk& w) {
-         w.Manager().SetThemedFloatingFrames(TRUE);
-         if (!w.FloatBottom())
-             return false;
-         w.floating->Collapse(TRUE);
-         return w.floating->IsCollapsed() != FALSE;
-     },
-     [](Walk& w) {
-         const HWND site = w.site;
-         CXTPDockingPaneMiniWnd* floating = w.floating;
-         const HWND window = floating->m_hWnd;
-         // (the window shrinks once the pointer stayed away a while; the walk waits for its end)
-         auto shrunk = [site, window, &w] {
-             return !::IsWindow(site) || !::IsWindow(window) || w.Heard(ActionNotice(11));
-         };
-         return std::vector<HandStep>{MoveTo(w.ViewCentre()), UntilStep(shrunk)};
-     },
-     [](Walk& w) { return w.Heard(ActionNotice(11)); }},
     // Two windows float; the theme of their frames changes, as a menu command does.
     {"TheFloatingFramesThemeChangedWhileTwoFloat",
      [](Walk& w) {

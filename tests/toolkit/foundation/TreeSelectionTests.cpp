@@ -1451,9 +1451,9 @@ TEST(TreeOwnerAnswers, Bug_AnItemRemovedInTheAnswerToItsPressIsNeitherClickedDra
             EXPECT_NE(static_cast<UINT>(NM_CLICK), code) << "a click on the removed item was told";
             EXPECT_NE(static_cast<UINT>(TVN_BEGINDRAGW), code) << "a drag of the removed item was told";
         }
-        // A range to the removed end stops: the items after it stay as they were.
-        for (const wchar_t* rest : {L"Charlie", L"Delta"})
-            EXPECT_FALSE(tree.GetItemState(items[rest], TVIS_SELECTED) & TVIS_SELECTED) << testsupport::Utf8(rest);
+        // A range to the removed end stops: the last item stays as it was. (The platform hands the
+        // caret, and with it the selection, to the item after a removed caret item.)
+        EXPECT_FALSE(tree.GetItemState(items[L"Delta"], TVIS_SELECTED) & TVIS_SELECTED);
         host.DestroyWindow();
         testsupport::PumpPending();
     }
