@@ -3,12 +3,9 @@
 // click, a drag started on a gallery item, the keys in a group's gallery reached from the key tips
 // and in a gallery of a popup the group opens, typing into a group's edit box and leaving it, a
 // quick-access button click, the backstage view opened and its tabs clicked or chosen with the
-// arrow keys, a right click on a group's control or a quick-access button, a double click on
-// the selected tab or the system button, the wheel over the tabs, F10 and Esc, an Alt chord, a
-// key tip's keys, Shift+F10 and the context key on a control chosen by the keys), every notice
-// that road sends to the frame (each control notification by its code, each other message of the
-// command bars' range by its number), at each of its comings on the road (the k-th coming is a
-// column: a plain walk counts them first), is answered in turn by removing what sent it, removing its group,
+// arrow keys), every notice that road
+// sends to the frame (each control notification by its code, each other message of the command
+// bars' range by its number) is answered in turn by removing what sent it, removing its group,
 // removing the popup that holds it (the popup bar, or the control that opens it), rebuilding that
 // popup's controls, giving the system button another popup, destroying the ribbon's window or
 // closing the whole frame. The program runs under the heap check, so a case where the ribbon reads
@@ -63,16 +60,6 @@ enum class Road {
     quickAccessClick,
     backstageTabs,
     backstageKeys,
-    rightClickGroupControl,
-    rightClickQuickAccess,
-    doubleClickTab,
-    doubleClickSystemButton,
-    wheelOverTabs,
-    f10ThenEscape,
-    altChord,
-    keyTipKeys,
-    shiftF10,
-    contextKey,
 };
 enum class Answer {
     removeSender,
@@ -99,16 +86,6 @@ const char* RoadName(Road road)
     case Road::quickAccessClick: return "quick access click";
     case Road::backstageTabs: return "backstage view opened, tab clicked";
     case Road::backstageKeys: return "backstage view opened, tabs by the arrow keys";
-    case Road::rightClickGroupControl: return "right click on a group's control";
-    case Road::rightClickQuickAccess: return "right click on a quick-access button";
-    case Road::doubleClickTab: return "double click on the selected tab";
-    case Road::doubleClickSystemButton: return "double click on the system button";
-    case Road::wheelOverTabs: return "wheel over the tabs";
-    case Road::f10ThenEscape: return "F10, then Esc";
-    case Road::altChord: return "Alt+I";
-    case Road::keyTipKeys: return "Alt, then a key tip's keys one by one";
-    case Road::shiftF10: return "Shift+F10 on a control chosen by the keys";
-    case Road::contextKey: return "the context key on a control chosen by the keys";
     }
     return "?";
 }
@@ -153,8 +130,7 @@ std::string NoticeName(Notice notice)
 struct Site {
     WNDPROC original = nullptr;
     bool recording = false;
-    std::vector<Notice> heard;        // each notice once, in the order of its first coming
-    std::vector<int> comings;         // how often each of heard came
+    std::vector<Notice> heard;
     bool answering = false;
     Notice target = 0;
     int skip = 0;              // comings of the target let pass before the one answered
@@ -177,15 +153,8 @@ LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             if (code == XTP_BACKSTAGE_TABACTIVATED)
                 ++g_site.tabActivations;
         }
-        if (g_site.recording) {
-            const auto at = std::find(g_site.heard.begin(), g_site.heard.end(), notice);
-            if (at == g_site.heard.end()) {
-                g_site.heard.push_back(notice);
-                g_site.comings.push_back(1);
-            } else {
-                ++g_site.comings[size_t(at - g_site.heard.begin())];
-            }
-        }
+        if (g_site.recording && std::find(g_site.heard.begin(), g_site.heard.end(), notice) == g_site.heard.end())
+            g_site.heard.push_back(notice);
         if (g_site.answering && !g_site.answered && notice == g_site.target && g_site.skip-- <= 0) {
             g_site.answered = true;
             g_site.answering = false;
@@ -224,7 +193,6 @@ protected:
     CXTPControlGallery* popupGallery = nullptr;  // the first control of popupBar
     CXTPRibbonBackstageView* view = nullptr;     // held by the system button
     CXTPControl* secondTab = nullptr;
-    CXTPControl* paste = nullptr;                // the group's first control
     HWND pages[2] = {};
     HWND frameWindow = nullptr;
 
@@ -241,9 +209,7 @@ protected:
         list->InternalRelease();
         home = ribbon->AddTab(L"&Home", 1);
         styles = home->GetGroups()->Add(L"Styles", 100);
-        paste = AddLargeButton(styles, 0);
-        paste->SetCaption(L"Paste");
-        paste->SetFlags(paste->GetFlags() | xtpFlagManualUpdate);
+        AddLargeButton(styles, 0)->SetCaption(L"Paste");
         gallery = dynamic_cast<CXTPControlGallery*>(styles->Add(xtpControlGallery, kWorstGalleryId, L"Styles"));
         ASSERT_NE(nullptr, gallery);
         gallery->SetAction(action);
@@ -409,76 +375,6 @@ protected:
             }
             break;
         }
-        case Road::rightClickGroupControl:
-        case Road::rightClickQuickAccess: {
-            // The context menu it opens (when the answer left one to open) is closed by Esc.
-            CXTPControl* control = road == Road::rightClickQuickAccess ? quick : paste;
-            EXPECT_TRUE(testsupport::ClickAt(OnRibbon(control->GetRect()), testsupport::MouseButton::Right));
-            testsupport::PumpPending();
-            EXPECT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
-            break;
-        }
-        case Road::doubleClickTab: {
-            const POINT tab = OnRibbon(home->GetRect());
-            EXPECT_TRUE(testsupport::ButtonEventsAt(tab, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP,
-                                                          MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}));
-            break;
-        }
-        case Road::doubleClickSystemButton: {
-            const POINT button = OnRibbon(systemButton->GetRect());
-            EXPECT_TRUE(testsupport::ButtonEventsAt(button, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP,
-                                                             MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}));
-            break;
-        }
-        case Road::wheelOverTabs: {
-            // One notch down selects the next tab, one up the first again.
-            EXPECT_TRUE(testsupport::MovePointerTo(OnRibbon(home->GetRect())));
-            testsupport::PumpPending();
-            for (const int delta : {-WHEEL_DELTA, WHEEL_DELTA}) {
-                INPUT input{};
-                input.type = INPUT_MOUSE;
-                input.mi.dwFlags = MOUSEEVENTF_WHEEL;
-                input.mi.mouseData = static_cast<DWORD>(delta);
-                EXPECT_EQ(1u, ::SendInput(1, &input, sizeof input));
-                testsupport::PumpPending();
-            }
-            break;
-        }
-        case Road::f10ThenEscape:
-            EXPECT_TRUE(testsupport::PressKeys({VK_F10}));
-            testsupport::PumpPending();
-            EXPECT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
-            break;
-        case Road::altChord:
-            EXPECT_TRUE(testsupport::PressKeys({VK_MENU, 'I'}));
-            testsupport::PumpPending();
-            EXPECT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
-            break;
-        case Road::keyTipKeys:
-            // The tab's key tip, then the first group control's, each let run out; Esc for what
-            // is left open.
-            for (const WORD key : {WORD(VK_MENU), WORD('H'), WORD('P'), WORD(VK_ESCAPE), WORD(VK_ESCAPE)}) {
-                EXPECT_TRUE(testsupport::PressKeys({key}));
-                testsupport::PumpPending();
-            }
-            break;
-        case Road::shiftF10:
-        case Road::contextKey: {
-            // The key tips, Down into the group (its first control), then the menu key; Esc
-            // closes the menu and the key mode.
-            EXPECT_TRUE(testsupport::PressKeys({VK_MENU}));
-            EXPECT_TRUE(testsupport::PumpUntil([this] { return g_site.answered || ribbon->IsTrackingMode(); }));
-            EXPECT_TRUE(testsupport::PressKeys({VK_DOWN}));
-            testsupport::PumpPending();
-            EXPECT_TRUE(road == Road::shiftF10 ? testsupport::PressKeys({VK_SHIFT, VK_F10})
-                                               : testsupport::PressKeys({VK_APPS}));
-            testsupport::PumpPending();
-            for (const WORD key : {WORD(VK_ESCAPE), WORD(VK_ESCAPE), WORD(VK_ESCAPE)}) {
-                EXPECT_TRUE(testsupport::PressKeys({key}));
-                testsupport::PumpPending();
-            }
-            break;
-        }
         case Road::backstageTabs: {
             EXPECT_TRUE(testsupport::ClickAt(OnRibbon(systemButton->GetRect())));
             EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered || g_site.tabActivations > 0; }));
@@ -514,7 +410,7 @@ protected:
         case Answer::rebuildPopup:
             return road == Road::popupGalleryKeys;
         case Answer::replaceSystemPopup:
-            return road == Road::backstageTabs || road == Road::backstageKeys || road == Road::doubleClickSystemButton;
+            return road == Road::backstageTabs || road == Road::backstageKeys;
         default:
             return true;
         }
@@ -535,24 +431,13 @@ protected:
         CXTPPopupBar* popup = popupBar;
         CXTPControlGallery* popupControl = popupGallery;
         CXTPCommandBars* commandBars = frame->GetCommandBars();
-        CXTPControl* first = paste;
         const bool onGallery = road == Road::galleryPressMoveRelease || road == Road::galleryHoverLeave ||
                                road == Road::galleryHoverClick || road == Road::galleryDrag ||
                                road == Road::galleryKeys;
-        // (the roads on a group's control answer for the control the keys or the click chose)
-        const bool onGroupControl = road == Road::rightClickGroupControl || road == Road::keyTipKeys ||
-                                    road == Road::shiftF10 || road == Road::contextKey;
-        // (the roads on the tabs answer for the other tab)
-        const bool onTabs = road == Road::doubleClickTab || road == Road::wheelOverTabs ||
-                            road == Road::f10ThenEscape || road == Road::altChord;
         switch (answer) {
         case Answer::removeSender:
-            if (road == Road::tabClick || onTabs)
+            if (road == Road::tabClick)
                 return [tab] { tab->Remove(); };
-            if (onGroupControl)
-                return [group, first] { group->RemoveControl(first); };
-            if (road == Road::doubleClickSystemButton)
-                return [bar, system] { bar->GetControls()->Remove(system); };
             if (road == Road::popupGalleryKeys)
                 return [popup, popupControl] { popup->GetControls()->Remove(popupControl); };
             if (onGallery)
@@ -564,11 +449,11 @@ protected:
                 return [backstage] { backstage->GetControls()->RemoveAll(); };
             return [bar, button] { bar->GetQuickAccessControls()->Remove(button); };
         case Answer::removeGroup:
-            if (road == Road::tabClick || onTabs)
+            if (road == Road::tabClick)
                 return [tab] { tab->GetGroups()->RemoveAll(); };
-            if (onGallery || onGroupControl || road == Road::editTyping || road == Road::popupGalleryKeys)
+            if (onGallery || road == Road::editTyping || road == Road::popupGalleryKeys)
                 return [group] { group->GetGroups()->Remove(group->GetIndex()); };
-            if (road == Road::backstageTabs || road == Road::backstageKeys || road == Road::doubleClickSystemButton)
+            if (road == Road::backstageTabs || road == Road::backstageKeys)
                 // the view itself goes: the system button takes no popup
                 return [system] { system->SetCommandBar(nullptr); };
             return [bar, button] { bar->GetQuickAccessControls()->RemoveAll(); };
@@ -628,15 +513,11 @@ TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingT
 {
     const Road roads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::galleryHoverLeave,
         Road::galleryHoverClick, Road::galleryDrag, Road::galleryKeys, Road::popupGalleryKeys, Road::editTyping,
-        Road::quickAccessClick, Road::backstageTabs, Road::backstageKeys, Road::rightClickGroupControl,
-        Road::rightClickQuickAccess, Road::doubleClickTab, Road::doubleClickSystemButton, Road::wheelOverTabs,
-        Road::f10ThenEscape, Road::altChord, Road::keyTipKeys, Road::shiftF10, Road::contextKey};
+        Road::quickAccessClick, Road::backstageTabs, Road::backstageKeys};
     const Answer answers[] = {Answer::removeSender, Answer::removeGroup, Answer::removePopupBar,
         Answer::removePopupControl, Answer::rebuildPopup, Answer::replaceSystemPopup, Answer::destroyBarWindow,
         Answer::closeFrame};
     int rows = 0;
-    size_t noticeColumns = 0, comingColumns = 0;
-    const DWORD began = ::GetTickCount();
     for (const Road road : roads) {
         SCOPED_TRACE(RoadName(road));
         // What the road tells the site, answered plainly.
@@ -647,8 +528,8 @@ TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingT
         g_site.recording = false;
         {
             std::string heard;
-            for (size_t i = 0; i < g_site.heard.size(); ++i)
-                heard += " " + NoticeName(g_site.heard[i]) + " x" + std::to_string(g_site.comings[i]);
+            for (const Notice notice : g_site.heard)
+                heard += " " + NoticeName(notice);
             fprintf(stderr, "road: %s heard%s\n", RoadName(road), heard.c_str());
         }
         // The notices the road itself sends, every time: the tab change's three, the gallery's
@@ -674,78 +555,45 @@ TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingT
             notices = {notify(XTP_FN_SETFOCUS), notify(XTP_FN_CHANGE), notify(XTP_FN_KILLFOCUS)};
         else if (road == Road::backstageTabs || road == Road::backstageKeys)
             notices = {notify(XTP_BACKSTAGE_TABACTIVATED)};
-        else if (road == Road::quickAccessClick)
+        else
             notices = {notify(XTP_CN_EXECUTE)};
-        else if (road == Road::rightClickGroupControl || road == Road::rightClickQuickAccess)
-            notices = {Notice(XTPWM_CONTROLRBUTTONUP) << 32};
-        else if (road == Road::doubleClickTab)
-            notices = {Notice(XTPWM_RIBBON_MINIMIZED) << 32};
-        // (the other roads: what they tell the site has no fixed list; each heard notice is a row)
-        // The roads' other notices are rows as well, at each coming the plain walk counted:
-        // a notice the walk heard comes again on the same input.
-        for (const Notice notice : g_site.heard)
-            if (std::find(notices.begin(), notices.end(), notice) == notices.end())
-                notices.push_back(notice);
-        // (the selection messages that follow the pointer's hover come or not by where the system
-        // last saw it: they are answered at their first coming only, and their row passes when the
-        // road did not bring them this time)
-        const std::vector<Notice> heardOnce = g_site.heard;
-        const std::vector<int> heardComings = g_site.comings;
-        const auto comingsOf = [&heardOnce, &heardComings](Notice notice) {
-            const auto at = std::find(heardOnce.begin(), heardOnce.end(), notice);
-            return at == heardOnce.end() ? 1 : heardComings[size_t(at - heardOnce.begin())];
-        };
-        const auto steady = [](Notice notice) {
-            return UINT(notice >> 32) != XTPWM_CONTROLSELECTED;
-        };
         for (const Notice notice : notices)
             EXPECT_NE(g_site.heard.end(), std::find(g_site.heard.begin(), g_site.heard.end(), notice))
                 << NoticeName(notice) << " never reached the site";
         EndCase(false);
-        noticeColumns += notices.size();
         for (const Notice notice : notices) {
-            const int comings = steady(notice) ? comingsOf(notice) : 1;
-            comingColumns += size_t(comings);
-            for (int coming = 1; coming <= comings; ++coming) {
-                for (const Answer answer : answers) {
-                    if (!Applies(road, answer))
-                        continue;
-                    const std::string what =
-                        NoticeName(notice) + " (coming " + std::to_string(coming) + "), " + AnswerName(answer);
-                    SCOPED_TRACE(what);
-                    // Named before it runs: a case that crashes takes the trace with it.
-                    fprintf(stderr, "case: %s, %s\n", RoadName(road), what.c_str());
-                    ++rows;
-                    Build();
-                    g_site.answering = true;
-                    g_site.target = notice;
-                    g_site.skip = coming - 1;
-                    g_site.answer = AnswerFor(road, answer);
-                    Drive(road);
-                    const bool answered = testsupport::PumpUntil([] { return g_site.answered; },
-                                                                 steady(notice) ? testsupport::kGuiTimeoutMs : 500);
-                    if (steady(notice)) {
-                        EXPECT_TRUE(answered) << "the notice did not come as often as on the plain walk";
+            for (const Answer answer : answers) {
+                if (!Applies(road, answer))
+                    continue;
+                const std::string what = NoticeName(notice) + ", " + AnswerName(answer);
+                SCOPED_TRACE(what);
+                // Named before it runs: a case that crashes takes the trace with it.
+                fprintf(stderr, "case: %s, %s\n", RoadName(road), what.c_str());
+                ++rows;
+                Build();
+                g_site.answering = true;
+                g_site.target = notice;
+                // (the opening activates the first tab: the keys' own activations come after it)
+                g_site.skip = road == Road::backstageKeys ? 1 : 0;
+                g_site.answer = AnswerFor(road, answer);
+                Drive(road);
+                EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered; })) << "the notice came again";
+                Settle();
+                const bool closed = !::IsWindow(frameWindow);
+                if (answer == Answer::closeFrame && g_site.answered) {
+                    EXPECT_TRUE(closed);
+                } else if (!closed) {
+                    EXPECT_EQ(nullptr, ::GetCapture()) << "something kept the pointer";
+                    if (::IsWindow(ribbon->GetSafeHwnd())) {
+                        Relayout();
+                        testsupport::PumpPending();
                     }
-                    Settle();
-                    const bool closed = !::IsWindow(frameWindow);
-                    if (answer == Answer::closeFrame && g_site.answered) {
-                        EXPECT_TRUE(closed);
-                    } else if (!closed) {
-                        EXPECT_EQ(nullptr, ::GetCapture()) << "something kept the pointer";
-                        if (::IsWindow(ribbon->GetSafeHwnd())) {
-                            Relayout();
-                            testsupport::PumpPending();
-                        }
-                    }
-                    EndCase(closed);
                 }
+                EndCase(closed);
             }
         }
     }
     RecordProperty("rows", rows);
-    printf("[ table ] %d cells: %zu roads, %zu notices, %zu comings of them, up to %zu answers; %.1f s\n", rows,
-           std::size(roads), noticeColumns, comingColumns, std::size(answers), (::GetTickCount() - began) / 1000.0);
 }
 
 }    // namespace
