@@ -67,7 +67,7 @@ BOOL CXTPDockingPaneBase::IsInOwnLayout() const
 }
 
 CXTPDockingPaneNodeHold::CXTPDockingPaneNodeHold(CXTPDockingPaneBase* node)
-    : m_node(node ? dynamic_cast<CCmdTarget*>(node) : nullptr), m_layout(node ? node->GetLayout() : nullptr)
+    : m_layout(node ? node->GetLayout() : nullptr), m_node(node ? dynamic_cast<CCmdTarget*>(node) : nullptr)
 {
 }
 

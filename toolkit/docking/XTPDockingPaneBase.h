@@ -149,8 +149,10 @@ public:
     explicit CXTPDockingPaneNodeHold(CXTPDockingPaneBase* node);
 
 private:
-    CXTPCmdTargetRef<CCmdTarget> m_node;
+    // The layout first: members are released in reverse order, and the node's release may end
+    // it while its layout is still held.
     CXTPCmdTargetRef<CCmdTarget> m_layout;
+    CXTPCmdTargetRef<CCmdTarget> m_node;
 };
 
 // A node with an ordered list of children (tab order, or left-to-right / top-to-bottom).

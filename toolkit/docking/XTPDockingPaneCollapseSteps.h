@@ -138,6 +138,9 @@ struct Steps {
             // (each step lays the window out, and its panes ask the owner for their windows)
             CXTPCmdTargetRef<CCmdTarget> hold(&w);
             if (--w.m_nStep >= 0) {
+                // (each step resizes the window, which the owner hears of: an answer that
+                // applies another layout ends the window in the middle of the step)
+                CXTPCmdTargetRef<CCmdTarget> hold(&w);
                 w.SizeForStep(FALSE);
                 return TRUE;
             }

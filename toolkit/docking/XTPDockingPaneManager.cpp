@@ -76,23 +76,30 @@ CXTPDockingPaneManager::CXTPDockingPaneManager()
 void CXTPDockingPaneManager::SetThemedFloatingFrames(BOOL themed)
 {
     m_bThemedFloatingFrames = themed;
-    if (!m_pLayout)
-        return;
-    for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
-        if (node->GetType() == xtpPaneTypeMiniWnd)
-            static_cast<CXTPDockingPaneMiniWnd*>(node)->OnThemedFramesChanged();
+    ChangeFloatingFrames([](CXTPDockingPaneMiniWnd* frame) { frame->OnThemedFramesChanged(); });
+}
+
+void CXTPDockingPaneManager::ChangeFloatingFrames(void (*change)(CXTPDockingPaneMiniWnd* frame))
+{
+    // Each change resizes a window, which the owner hears of (and leaving collapse mode too); an
+    // answer that applies another layout or closes the frame frees the layout's list and the
+    // windows: the frames are walked from a copy, each held, and one that left the layout is
+    // passed over.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    const ManagerHeldFrames held = ManagerFloatingFrames(m_pLayout);
+    for (CXTPDockingPaneMiniWnd* frame : held.frames) {
+        if (!*alive)
+            return;
+        if (!m_pLayout || !ManagerHoldsNode(m_pLayout, frame))
+            continue;
+        change(frame);
     }
 }
 
 void CXTPDockingPaneManager::SetFloatingFrameOpacity(int alpha)
 {
     m_nFloatingFramesOpacity = alpha;
-    if (!m_pLayout)
-        return;
-    for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
-        if (node->GetType() == xtpPaneTypeMiniWnd)
-            static_cast<CXTPDockingPaneMiniWnd*>(node)->UpdateTransparency();
-    }
+    ChangeFloatingFrames([](CXTPDockingPaneMiniWnd* frame) { frame->UpdateTransparency(); });
 }
 
 CXTPDockingPaneManager::~CXTPDockingPaneManager()
@@ -232,11 +239,11 @@ void CXTPDockingPaneManager::SetTheme(int theme)
     }
     // A drawn floating frame is as high as the theme's caption: its non-client area is measured
     // again, not just repainted.
-    if (m_pLayout && m_bThemedFloatingFrames) {
-        for (CXTPDockingPaneBase* node : m_pLayout->GetObjects()) {
-            if (node->GetType() == xtpPaneTypeMiniWnd)
-                static_cast<CXTPDockingPaneMiniWnd*>(node)->OnThemedFramesChanged();
-        }
+    if (m_bThemedFloatingFrames) {
+        const std::shared_ptr<bool> alive = m_pAlive;
+        ChangeFloatingFrames([](CXTPDockingPaneMiniWnd* frame) { frame->OnThemedFramesChanged(); });
+        if (!*alive)
+            return;
     }
     RedrawPanes();
 }
@@ -330,6 +337,10 @@ void CXTPDockingPaneManager::SetActivePane(BOOL activate, CXTPDockingPane* pane)
                 return;    // the owner's answer activated a pane itself: that one stands
             }
             // (an answer that cleared the activation itself released the old pane already)
+            // A pane the answer closed is still in the layout, among the closed ones: it has no
+            // container then, and is not stored as active.
+            if (!pane->GetContainer())
+                return;
         }
         pane->InternalAddRef();
         m_pActivePane = pane;

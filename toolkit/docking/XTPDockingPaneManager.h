@@ -16,6 +16,7 @@ class CXTPImageManagerIcon;
 class CXTPToolTipContext;
 class CXTPDockingPaneContext;
 class CXTPDockingPaneTabbedContainer;
+class CXTPDockingPaneMiniWnd;
 
 // Sent to the owner: wParam a notification code, lParam a pane or an action record.
 constexpr UINT XTPWM_DOCKINGPANE_NOTIFY = 0x2AAD;
@@ -267,6 +268,8 @@ protected:
     // Takes every tab strip of the current layout off the theme's tab paint manager, before that
     // goes (a theme change, this manager's end); answers the strips.
     std::vector<CXTPDockingPaneTabbedContainer*> DetachTabStrips();
+    // Runs change for each floating frame of the layout, walking a held copy.
+    void ChangeFloatingFrames(void (*change)(CXTPDockingPaneMiniWnd* frame));
 
     CWnd* m_pSite = nullptr;                              // not owned: the frame
     CXTPDockingPaneLayout* m_pLayout = nullptr;           // owned (a reference)

@@ -231,16 +231,20 @@ CXTPDockingPaneBase* CXTPDockingPaneManager::FloatPane(CXTPDockingPaneBase* obje
     auto* mini = static_cast<CXTPDockingPaneMiniWnd*>(CreatePaneObject(xtpPaneTypeMiniWnd, m_pLayout));
     if (!mini)
         return nullptr;
+    // Held before its window is made: sizing the window lays the other floating frames out,
+    // whose notices the owner may answer by applying another layout, which ends this one. (The
+    // owner may answer the removal below so too; an answer that only normalises the layout
+    // collects the window while it is still empty.)
+    const std::shared_ptr<bool> alive = m_pAlive;
+    CXTPDockingPaneNodeHold heldFrame(mini);
     mini->m_rcWindow = rect;
     mini->CreateContainer();
+    if (!*alive || !DockOpsIsInLayout(m_pLayout, mini) || !DockOpsIsInLayout(m_pLayout, object))
+        return nullptr;
     if (!mini->GetSafeHwnd())
         return nullptr;    // left without content: the layout's Normalize collects it
-    // (the owner may answer the removal by applying another layout, as above; an answer that
-    // only normalises the layout collects the window while it is still empty)
-    CXTPDockingPaneNodeHold heldFrame(mini);
     if (object->GetType() == xtpPaneTypeDockingPane) {
         if (CXTPDockingPaneBase* parent = object->GetContainer()) {
-            const std::shared_ptr<bool> alive = m_pAlive;
             CXTPCmdTargetRef<CCmdTarget> held(static_cast<CXTPDockingPane*>(object));
             parent->RemovePane(object);
             if (!*alive || !DockOpsIsInLayout(m_pLayout, object) || object->GetContainer() || !DockOpsIsInLayout(m_pLayout, mini))

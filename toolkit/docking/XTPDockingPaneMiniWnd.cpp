@@ -283,7 +283,12 @@ BOOL CXTPDockingPaneMiniWnd::Create(CRect rect)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    // Sizing lays out what the window holds and the other floating frames, which the owner hears
+    // of: an answer that applies another layout ends this window (its caller holds it).
+    const HWND hwnd = m_hWnd;
+    ::SetWindowPos(hwnd, nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_hWnd != hwnd || !::IsWindow(hwnd) || !IsInOwnLayout())
+        return FALSE;
     m_rcWindow = rect;
     UpdateTransparency();
     // Content that lost its windows with an earlier window of this frame comes back here.
@@ -299,11 +304,19 @@ void CXTPDockingPaneMiniWnd::OnThemedFramesChanged()
     LONG_PTR style = GetStyle();
     style = themed ? (style & ~(WS_BORDER | WS_THICKFRAME)) : (style | WS_BORDER | WS_THICKFRAME);
     // Collapse mode needs the drawn caption to be found again by the mouse.
+    // (leaving collapse mode and the new frame are told to the owner, whose answer may apply
+    // another layout and end this window: its caller holds it)
+    const HWND hwnd = m_hWnd;
+    auto gone = [this, hwnd] { return m_hWnd != hwnd || !::IsWindow(hwnd) || !IsInOwnLayout(); };
     if (!themed && m_bCollapsed)
         ToggleCollapsed();
-    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+    if (gone())
+        return;
+    ::SetWindowLongPtrW(hwnd, GWL_STYLE, style);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (gone())
+        return;
     if (m_bCollapsed)
         SetCollapsedHeight(FALSE);
 }
@@ -549,10 +562,11 @@ void CXTPDockingPaneMiniWnd::SetCollapsedHeight(BOOL activate)
     // The new size lays the panes out, and a pane shown asks the owner for its window: an
     // answer that applies another layout or closes the frame ends this window.
     CXTPDockingPaneNodeHold keepThis(this);
-    ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, window.Width(), height, flags);
-    if (!m_hWnd || !IsInOwnLayout())
+    const HWND hwnd = m_hWnd;
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, window.Width(), height, flags);
+    if (m_hWnd != hwnd || !::IsWindow(hwnd) || !IsInOwnLayout())
         return;
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void CXTPDockingPaneMiniWnd::ToggleCollapsed()

@@ -786,11 +786,13 @@ void CXTPTreeBase::OnLButtonDownMsg(UINT nFlags, CPoint point)
             m_bEditPending) {
             // A second click on the caret: the platform starts the label edit. The owner hears of
             // each selection change and may close the tree in its answer.
+            // The answer may remove the clicked item too: then there is no label to edit.
             const std::shared_ptr<bool> alive = m_pAlive;
+            CItemWatchScope watch(*this, hItem);
             SelectAll(FALSE);
-            if (*alive)
+            if (*alive && !watch.IsGone())
                 SetCaretItem(hItem);
-            if (*alive)
+            if (*alive && !watch.IsGone())
                 m_pTreeWnd->Default();
             return;
         }
@@ -813,8 +815,9 @@ void CXTPTreeBase::OnRButtonDownMsg(UINT nFlags, CPoint point)
     if (!hItem || !(hitFlags & kOnItem)) {
         SelectAll(FALSE);
     } else if (!IsSelected(hItem)) {
+        CItemWatchScope watch(*this, hItem);
         SelectAll(FALSE);
-        if (*alive)
+        if (*alive && !watch.IsGone())
             SetCaretItem(hItem);
     }
     if (*alive)
@@ -832,9 +835,14 @@ BOOL CXTPTreeBase::OnButtonDown(BOOL bLeft, UINT nFlags, CPoint point)
         return TRUE;
     if (hItem && (hitFlags & kOnItem)) {
         // The owner's answer to the selection change of either may close the tree.
+        // The answer may remove the pressed item as well: a removed item is neither pressed nor
+        // clicked nor dragged.
         const std::shared_ptr<bool> alive = m_pAlive;
+        CItemWatchScope watch(*this, hItem);
         DoPreSelection(hItem, bLeft, nFlags);
         if (!*alive)
+            return TRUE;
+        if (watch.IsGone())
             return TRUE;
         DoAction(hItem, bLeft, nFlags, point);
         return *alive ? m_bActionDone : TRUE;
@@ -852,17 +860,21 @@ void CXTPTreeBase::DoPreSelection(HTREEITEM hItem, BOOL bLeft, UINT nFlags)
                 m_hAnchor = Caret();
             if (!m_hAnchor)
                 m_hAnchor = hItem;    // no caret either: the range starts at the item
+            // (the caret's move may remove the item: a range to a removed end would run to the
+            // tree's end)
             const std::shared_ptr<bool> alive = m_pAlive;
+            CItemWatchScope watch(*this, hItem);
             ChangeItemState(hItem, TVIS_FOCUSED, TVIS_FOCUSED);
-            if (*alive)
+            if (*alive && !watch.IsGone())
                 SelectRange(m_hAnchor, hItem, !bCtrl);
         } else if (bCtrl) {
             m_hAnchor = nullptr;
         } else {
             const std::shared_ptr<bool> alive = m_pAlive;
             if (!IsSelected(hItem)) {
+                CItemWatchScope watch(*this, hItem);
                 SelectAllExcept(FALSE, hItem);
-                if (*alive)
+                if (*alive && !watch.IsGone())
                     ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
             }
             if (*alive)
@@ -878,8 +890,9 @@ void CXTPTreeBase::DoPreSelection(HTREEITEM hItem, BOOL bLeft, UINT nFlags)
     }
     if (!IsSelected(hItem)) {
         const std::shared_ptr<bool> alive = m_pAlive;
+        CItemWatchScope watch(*this, hItem);
         SelectAllExcept(FALSE, hItem);
-        if (*alive)
+        if (*alive && !watch.IsGone())
             ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
     }
 }
@@ -889,6 +902,10 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
     CHandlingScope handling;    // a loop: what its messages end is freed once it is over
     m_bActionDone = 0;
     const std::shared_ptr<bool> alive = m_pAlive;
+    // What the loop dispatches and the owner's answers below may remove the pressed item: a
+    // removed item is neither asked about, selected, clicked nor dragged.
+    CItemWatchScope watch(*this, hItem);
+    auto gone = [&alive, &watch] { return !*alive || watch.IsGone(); };
     HWND hwnd = TreeHwnd();
     ::SetCapture(hwnd);
     const int dragX = ::GetSystemMetrics(SM_CXDRAG), dragY = ::GetSystemMetrics(SM_CYDRAG);
@@ -937,7 +954,7 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
         RepostQuit(msg);
         return;
     }
-    if (outcome == Neither || !*alive)
+    if (outcome == Neither || gone())
         return;
 
     NMTREEVIEWW notify = {};
@@ -959,22 +976,22 @@ void CXTPTreeBase::DoAction(HTREEITEM hItem, BOOL bLeft, UINT nFlags, CPoint poi
                 ChangeItemState(hItem, TVIS_FOCUSED | toggled, TVIS_FOCUSED | TVIS_SELECTED);
             } else {
                 SelectAllExcept(FALSE, hItem);
-                if (*alive)
+                if (!gone())
                     ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
             }
-            if (!*alive)
+            if (gone())
                 return;
         }
         // Taking the focus tells the owner (NM_SETFOCUS), who may close the tree as well.
         if (::GetFocus() != hwnd)
             ::SetFocus(hwnd);
-        if (!*alive)
+        if (gone())
             return;
         notify.hdr.code = static_cast<UINT>(bLeft ? NM_CLICK : NM_RCLICK);
         SendNotify(&notify.hdr);
     } else {
         ChangeItemState(hItem, TVIS_FOCUSED | TVIS_SELECTED, TVIS_FOCUSED | TVIS_SELECTED);
-        if (!*alive)
+        if (gone())
             return;
         if (!(Style() & TVS_DISABLEDRAGDROP)) {
             notify.hdr.code = static_cast<UINT>(bLeft ? TVN_BEGINDRAGW : TVN_BEGINRDRAGW);
@@ -1215,6 +1232,9 @@ void CXTPTreeBase::OnKeyDownMsg(UINT nChar)
         bTargetSelected = hTarget && IsSelected(hTarget);
     }
 
+    // The platform's move is told to the owner, whose answer may remove the target: a range to a
+    // removed end would never find it and run to the tree's end.
+    CItemWatchScope targetWatch(*this, hTarget);
     m_pTreeWnd->Default();
     if (!*alive)
         return;
@@ -1233,7 +1253,7 @@ void CXTPTreeBase::OnKeyDownMsg(UINT nChar)
         hTarget = Caret();
         bTargetSelected = hTarget == hOldCaret ? bOldCaretSelected : FALSE;
     }
-    if (!hTarget)
+    if (!hTarget || (hTarget != Caret() && targetWatch.IsGone()))
         return;
     if (bShift) {
         SelectRange(m_hAnchor, hTarget, TRUE);

@@ -255,6 +255,29 @@ protected:
         CItemWatch* pNext;
     };
     CItemWatch* m_pItemWatches = nullptr;    // the innermost first; each lives on a caller's stack
+    // A watch for the length of a scope: unlinked at its end unless the tree ended (its watches
+    // went with it).
+    class CItemWatchScope {
+    public:
+        CItemWatchScope(CXTPTreeBase& tree, HTREEITEM hItem)
+            : m_tree(tree), m_alive(tree.m_pAlive), m_watch{hItem, FALSE, tree.m_pItemWatches}
+        {
+            tree.m_pItemWatches = &m_watch;
+        }
+        CItemWatchScope(const CItemWatchScope&) = delete;
+        CItemWatchScope& operator=(const CItemWatchScope&) = delete;
+        ~CItemWatchScope()
+        {
+            if (*m_alive)
+                m_tree.m_pItemWatches = m_watch.pNext;
+        }
+        BOOL IsGone() const { return m_watch.bGone; }
+
+    private:
+        CXTPTreeBase& m_tree;
+        const std::shared_ptr<bool> m_alive;
+        CItemWatch m_watch;
+    };
     BYTE m_bActionDone = 0;
     BYTE m_bEditPending = 1;
     // False once this object is destroyed: the press loops dispatch messages, and every selection

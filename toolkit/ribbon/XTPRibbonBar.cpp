@@ -306,10 +306,20 @@ void CXTPRibbonBar::SetMinimized(BOOL minimized)
     m_bMinimized = minimized;
     if (!minimized && !GetSelectedTab())
         m_pControlTab->SetSelectedItem(m_pControlTab->FindNextSelectableItem(-1, +1));
+    // The layout and the end of every tracking tell the site (a tab change, a closed popup), whose
+    // answer may remove this ribbon or close the frame: held, and no notice goes out for a ribbon
+    // whose window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
+    auto gone = [this, window] { return window && (!::IsWindow(window) || m_hWnd != window); };
     RebuildControlsVisibility();
     RecalcLayout();
+    if (gone())
+        return;
     // Every tracking ends: a popup open on any bar belongs to the layout that just changed.
     CXTPCommandBars::EndAllTracking();
+    if (gone())
+        return;
     if (CWnd* site = GetSiteWindow())
         if (site->GetSafeHwnd())
             ::SendMessageW(site->GetSafeHwnd(), XTPWM_RIBBON_MINIMIZED, reinterpret_cast<WPARAM>(this), 0);
@@ -1119,7 +1129,14 @@ void CXTPRibbonBar::OnRButtonDown(UINT flags, CPoint point)
         CXTPMenuBar::OnRButtonDown(flags, point);
         return;
     }
+    // Ending the tracking deselects and leaves a focused box (its kill-focus notice reaches the
+    // site), whose answer may remove this ribbon or close the frame: held, and the press goes no
+    // further once the window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     SetTrackingState(0);
+    if (!::IsWindow(window) || m_hWnd != window)
+        return;
     if (HitTestCaption(point))
         return;
     if (CXTPControl* control = m_pControls->HitTest(point))
@@ -1142,11 +1159,21 @@ void CXTPRibbonBar::OnRButtonUp(UINT flags, CPoint point)
             ::SendMessageW(siteWindow, kRibbonPopupSystemMenu, 0, MAKELPARAM(screen.x, screen.y));
         return;
     }
+    // The site's answer may remove the control, this ribbon or the frame: both are held; a
+    // removed control does nothing more, and the release goes no further once the window is gone.
+    CXTPReferenceHold<CXTPCommandBar> hold(this);
+    const HWND window = m_hWnd;
     if (CXTPControl* control = m_pControls->HitTest(point)) {
+        CXTPReferenceHold<CXTPControl> holdControl(control);
         if (siteWindow && ::SendMessageW(siteWindow, XTPWM_CONTROLRBUTTONUP, reinterpret_cast<WPARAM>(&point),
                                          reinterpret_cast<LPARAM>(control)) == 1)
             return;
-        if (control->OnRButtonUp(point))
+        if (!::IsWindow(window) || m_hWnd != window)
+            return;
+        // (what the point falls on now is asked again below)
+        if (control->GetParent() == this && control->OnRButtonUp(point))
+            return;
+        if (!::IsWindow(window) || m_hWnd != window)
             return;
     }
     if (CXTPControl* target = HitTestContextMenuControl(point))

@@ -123,14 +123,24 @@ void CXTPRibbonControls::InsertQuickAccessCommand(CXTPControl* command, int befo
 
 void CXTPRibbonControls::RemoveQuickAccessCommand(CXTPControl* command)
 {
-    const int index = RibbonFindPointer(m_arrControls, command);
+    int index = RibbonFindPointer(m_arrControls, command);
     if (index == -1)
         return;
     if (m_pParent) {
-        if (m_pParent->GetPopupedIndex() == index)
-            m_pParent->OpenControlPopup(-1);
-        if (m_pParent->GetHotIndex() == index)
-            m_pParent->SelectControl(-1);
+        // Closing its popup and deselecting it reach the site, whose answer may remove other
+        // controls (the index moves), this one, the ribbon or the frame: all held, and the
+        // command looked up again before it leaves.
+        CXTPReferenceHold<CXTPCommandBar> holdBar(m_pParent);
+        CXTPReferenceHold<CXTPControl> holdCommand(command);
+        CXTPCommandBar* bar = m_pParent;
+        if (bar->GetPopupedIndex() == index)
+            bar->OpenControlPopup(-1);
+        index = RibbonFindPointer(m_arrControls, command);
+        if (index != -1 && bar->GetHotIndex() == index)
+            bar->SelectControl(-1);
+        index = RibbonFindPointer(m_arrControls, command);
+        if (index == -1)
+            return;    // the answer took it out, and released it there
     }
     m_arrControls.RemoveAt(index);
     Renumber();

@@ -98,9 +98,16 @@ void CXTPRibbonControlSystemButton::AdjustExcludeRect(CRect& rect, BOOL vertical
 
 BOOL CXTPRibbonControlSystemButton::OnLButtonDblClk(CPoint)
 {
+    // Ending the tracking closes the system menu (its close notice reaches the site), whose
+    // answer may remove this button, the ribbon or the frame: both held, and a button that left
+    // its ribbon, or a ribbon whose window is gone, neither runs its command nor closes the frame.
     CXTPCommandBar* bar = GetParent();
     CXTPReferenceHold<CXTPControl> hold(this);
+    CXTPReferenceHold<CXTPCommandBar> holdBar(bar);
+    const HWND barWindow = bar ? bar->GetSafeHwnd() : nullptr;
     CXTPCommandBars::EndAllTracking();
+    if (bar && (GetParent() != bar || (barWindow && (!::IsWindow(barWindow) || bar->GetSafeHwnd() != barWindow))))
+        return TRUE;
     CWnd* site = bar ? bar->GetSiteWindow() : nullptr;
     HWND frame = site ? site->GetSafeHwnd() : nullptr;
     const BOOL childFrame = frame && (::GetWindowLongW(frame, GWL_STYLE) & WS_CHILD) != 0;

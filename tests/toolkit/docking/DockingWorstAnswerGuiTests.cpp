@@ -1,14 +1,16 @@
 // The owner's worst answers, run rather than read: for every road a user takes through the panes
 // (focus between groups, the selector keys, sliding out and in, a side panel shrinking and
 // expanding, pins, drags with stickers, floating and docking back, tabs clicked and reordered,
-// context clicks), every notice the owner hears on that road is answered, in turn, with each of
+// context clicks, a pane floated while another floats, the floating frames' theme changed), every
+// notice the owner hears on that road is answered, in turn, with each of
 // the worst answers: another layout applied, the pane closed, its whole group closed (the group
 // that sent the notice goes with it), the frame closed. Whatever sent the notice must touch
 // nothing that the answer ended; the program runs under the heap check, so a slip crashes it.
 //
 // Each case is one road with one answer. The road's first case walks it once with an owner that
-// only listens, to learn which notices the road sends; every case then walks it again once per
-// notice, answering that notice the first time it comes. The input is real (SendInput), given by a "hand" that a
+// only listens, to learn which notices the road sends and how often each comes; every case then
+// walks it again once per notice and coming, answering that notice the k-th time it comes (an
+// animation's steps, a second float while a window floats, a frame's relayout after another's). The input is real (SendInput), given by a "hand" that a
 // thread timer drives one step at a time, so that the steps also reach the modal loops of drags,
 // caption buttons and sizing, which dispatch the timer.
 #include "toolkit/docking/XTPDockingPane.h"
@@ -644,6 +646,36 @@ const Road kRoads[] = {
     {"TheCloseButtonOfADockedGroup", [](Walk&) { return true; },
      [](Walk& w) { return Click(w.ButtonOnScreen(w.Holder(w.bottom), XTP_IDS_DOCKINGPANE_CLOSE)); },
      [](Walk& w) { return w.Heard(ActionNotice(3)); }},
+    // The new floating window's sizing lays the other one out, which the owner hears of.
+    {"ADockedGroupFloatedWhileAnotherFloats", [](Walk& w) { return w.FloatBottom(); },
+     [](Walk& w) { return DoubleClick(w.CaptionOf(w.left)); },
+     [](Walk& w) {
+         CXTPDockingPane* pane = w.Manager().FindPaneById(4000);
+         return pane && pane->IsFloating() && w.Heard(ActionNotice(1));
+     }},
+    // Two windows float; the theme of their frames changes, as a menu command does.
+    {"TheFloatingFramesThemeChangedWhileTwoFloat",
+     [](Walk& w) {
+         if (!w.FloatBottom())
+             return false;
+         return w.Manager().FloatPane(w.left, CRect(120, 240, 320, 420)) != nullptr &&
+                w.IdleUntil([&] { return w.left->IsFloating() != FALSE; });
+     },
+     [](Walk& w) {
+         CXTPDockingPaneManager* manager = &w.Manager();
+         const HWND site = w.site;
+         return std::vector<HandStep>{UntilStep([manager, site] {
+                                          if (::IsWindow(site))
+                                              manager->SetThemedFloatingFrames(TRUE);
+                                          return true;
+                                      }),
+                                      WaitMs(100), UntilStep([manager, site] {
+                                          if (::IsWindow(site))
+                                              manager->SetTheme(2);
+                                          return true;
+                                      })};
+     },
+     [](Walk& w) { return w.Manager().IsThemedFloatingFrames() != FALSE; }},
 };
 
 void PrintTo(const Road& road, std::ostream* out)
@@ -662,8 +694,9 @@ protected:
 
     // Walks the road; with an answer, answers notice the first time it comes. Returns the
     // notices heard, in order (until the frame went).
-    std::vector<Notice> WalkRoad(const Road& road, const Notice* answerAt, Answer answer, bool* answered)
+    std::vector<Notice> WalkRoad(const Road& road, const Notice* answerAt, int coming, Answer answer, bool* answered)
     {
+        int comings = 0;    // of answerAt so far
         Walk walk;
         std::vector<Notice> heard;
         if (!walk.Open()) {
@@ -680,9 +713,9 @@ protected:
         walk.frame->heard.clear();
         std::vector<HandStep> steps = road.gesture(walk);
         if (answerAt) {
-            walk.frame->onNotice = [&walk, &heard, answerAt, answer, answered](const Notice& notice,
+            walk.frame->onNotice = [&walk, &heard, answerAt, coming, &comings, answer, answered](const Notice& notice,
                                                                                 CXTPDockingPane* pane) {
-                if (*answered || !(notice == *answerAt))
+                if (*answered || !(notice == *answerAt) || ++comings < coming)
                     return;
                 *answered = true;
                 heard = walk.frame->heard;
@@ -776,31 +809,43 @@ TEST_P(DockingWorstAnswerTest, Bug_EveryNoticeOfTheRoadAnsweredTheWorstWayEndsCl
 {
     const Road& road = std::get<0>(GetParam());
     const Answer answer = std::get<1>(GetParam());
-    // A road's notices do not depend on the answer: it is walked listening once, by its first case.
-    static std::map<std::string, std::vector<Notice>> noticesOfRoad;
+    // A road's notices do not depend on the answer: it is walked listening once, by its first
+    // case, which counts the comings of each notice.
+    static std::map<std::string, std::vector<std::pair<Notice, int>>> noticesOfRoad;
     auto known = noticesOfRoad.find(road.name);
     if (known == noticesOfRoad.end()) {
-        const std::vector<Notice> heard = WalkRoad(road, nullptr, answer, nullptr);
+        const std::vector<Notice> heard = WalkRoad(road, nullptr, 0, answer, nullptr);
         ASSERT_FALSE(HasFailure());
-        std::vector<Notice> distinct;
+        std::vector<std::pair<Notice, int>> counted;
         for (const Notice& notice : heard) {
-            if (std::find(distinct.begin(), distinct.end(), notice) == distinct.end())
-                distinct.push_back(notice);
+            auto at = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == notice; });
+            if (at == counted.end())
+                counted.emplace_back(notice, 1);
+            else
+                ++at->second;
         }
-        known = noticesOfRoad.emplace(road.name, distinct).first;
+        known = noticesOfRoad.emplace(road.name, counted).first;
     }
-    const std::vector<Notice> notices = known->second;
+    const std::vector<std::pair<Notice, int>> notices = known->second;
     ASSERT_FALSE(notices.empty()) << road.name << " sends nothing";
     std::string names;
-    for (const Notice& notice : notices)
-        names += NoticeName(notice) + "; ";
-    RecordProperty("notices", names);
-    printf("%s: %zu notices: %s\n", road.name, notices.size(), names.c_str());
-    for (const Notice& notice : notices) {
-        SCOPED_TRACE(NoticeName(notice));
-        bool answered = false;
-        WalkRoad(road, &notice, answer, &answered);
+    int walks = 0;
+    for (const auto& [notice, comings] : notices) {
+        names += NoticeName(notice) + " x" + std::to_string(comings) + "; ";
+        walks += comings;
     }
+    RecordProperty("notices", names);
+    const DWORD began = ::GetTickCount();
+    for (const auto& [notice, comings] : notices) {
+        for (int coming = 1; coming <= comings; ++coming) {
+            SCOPED_TRACE(NoticeName(notice) + ", coming " + std::to_string(coming));
+            bool answered = false;
+            WalkRoad(road, &notice, coming, answer, &answered);
+        }
+    }
+    printf("[ table ] %s, %s: %zu notices, %d comings (cells); %.1f s\n", road.name, AnswerName(answer),
+           notices.size(), walks, (::GetTickCount() - began) / 1000.0);
+    printf("%s: notices: %s\n", road.name, names.c_str());
 }
 
 // The table runs in a few programs side by side (each has its own desktop): program part of parts
@@ -818,6 +863,39 @@ std::vector<Road> RoadsOfThisProgram()
     }
     return roads;
 }
+
+#if WORST_ANSWER_PART == 0
+// Bug: an owner that answers the old pane's deactivation by closing the pane being activated, alone
+// in its group, left it stored as the active pane though it had no group any more (a closed
+// pane stays in the layout, among the closed ones).
+TEST(DockingActivationAnswer, Bug_APaneClosedInTheAnswerToTheOldPanesDeactivationIsNotStoredAsActive)
+{
+    CWorstApp app;
+    Walk walk;
+    ASSERT_TRUE(walk.Open());
+    ASSERT_TRUE(walk.Activate(walk.left));
+    CXTPDockingPane* bottom = walk.bottom;
+    bool answered = false;
+    walk.frame->onNotice = [&walk, &answered, bottom](const Notice& notice, CXTPDockingPane* pane) {
+        if (answered || !(notice == ActionNotice(xtpPaneActionDeactivated)) || pane == bottom)
+            return;
+        answered = true;
+        walk.Manager().ClosePane(bottom);
+    };
+    StartHand(Click(CentreOnScreen(bottom->GetChild())));
+    EXPECT_TRUE(PumpUntil([&] {
+        walk.Idle();
+        return g_hand.Done() && answered;
+    })) << "the old pane's deactivation never came";
+    walk.Idle();
+    ASSERT_TRUE(walk.Alive());
+    EXPECT_EQ(nullptr, bottom->GetContainer()) << "the answer closed the pane";
+    EXPECT_NE(bottom, walk.Manager().GetActivePane()) << "the closed pane was stored as active";
+    walk.frame->onNotice = nullptr;
+    walk.frame->RecalcLayout();
+    walk.Close();
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, DockingWorstAnswerTest,

@@ -1336,3 +1336,125 @@ TEST(TreeOwnerAnswers, Bug_EveryNoticeOfTheTreeAnsweredWithTheWorstOnEveryRoadLe
     std::printf("[ table ] %d rows (%zu roads x %zu notices x %zu answers)\n", rows, std::size(roads),
                 std::size(notices), std::size(answers));
 }
+
+// ---- an owner that removes the item a press or a key is about ----
+
+namespace {
+
+// Removes the victim item in its answer to the caret's arrival on it (the platform's
+// TVN_SELCHANGED, whose record carries TVIF_STATE) or to its selection (the tree's own
+// TVN_SELCHANGED); records what the tree tells it after that.
+class ItemRemovingHost : public treetest::TreeHost {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && ::IsWindow(tree)) {
+            const auto* notify = reinterpret_cast<const NMTREEVIEWW*>(lParam);
+            const UINT code = notify->hdr.code;
+            const bool selection = code == static_cast<UINT>(TVN_SELCHANGINGW) || code == static_cast<UINT>(TVN_SELCHANGEDW);
+            if (removed) {
+                after.push_back(code);
+                if (selection && (notify->itemNew.hItem == victim || notify->itemOld.hItem == victim))
+                    namedAfter++;
+                if ((code == static_cast<UINT>(TVN_BEGINDRAGW) || code == static_cast<UINT>(TVN_BEGINRDRAGW)) &&
+                    notify->itemNew.hItem == victim)
+                    namedAfter++;
+            } else if (victim && code == static_cast<UINT>(TVN_SELCHANGEDW) && notify->itemNew.hItem == victim &&
+                       ((notify->itemNew.mask & TVIF_STATE) != 0) == onCaret) {
+                removed = true;
+                ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(victim));
+                return 0;
+            }
+        }
+        return TreeHost::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    HTREEITEM victim = nullptr;
+    bool onCaret = false;    // else on its selection
+    bool removed = false;
+    std::vector<UINT> after;
+    int namedAfter = 0;
+};
+
+}    // namespace
+
+TEST(TreeOwnerAnswers, Bug_AnItemRemovedInTheAnswerToItsPressIsNeitherClickedDraggedNorARangesEnd)
+{
+    // The owner removes the pressed (or the key's) item when it hears of the caret moving onto it
+    // or of its selection. Its handle is freed (and comes back with the next insertion): the tree
+    // neither asks the platform about it, selects it, tells a click or a drag of it, nor takes it
+    // for the end of a range, which it would never meet and so select every item after the anchor.
+    enum class Input { Click, CtrlClick, Drag, ShiftClick, ShiftDown };
+    struct Case {
+        const char* what;
+        Input input;
+        bool onCaret;
+        const wchar_t* target;
+    };
+    const Case cases[] = {
+        {"a click, removed when the caret comes", Input::Click, true, L"Bravo"},
+        {"a click, removed once selected", Input::Click, false, L"Bravo"},
+        {"a Ctrl+click, removed when the caret comes", Input::CtrlClick, true, L"Bravo"},
+        {"a Ctrl+click, removed once selected", Input::CtrlClick, false, L"Bravo"},
+        {"a drag, removed once selected", Input::Drag, false, L"Bravo"},
+        {"a Shift+click, removed when the caret comes", Input::ShiftClick, true, L"Bravo"},
+        {"Shift+Down, removed when the caret comes", Input::ShiftDown, true, L"Bravo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemRemovingHost host;
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                                  nullptr, nullptr));
+        CXTPTreeCtrl tree;
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_SHOWSELALWAYS, CRect(0, 0, 300, 320), &host, 100));
+        tree.EnableMultiSelect(TRUE);
+        std::map<std::wstring, HTREEITEM> items;
+        for (const wchar_t* label : {L"Alpha", L"Bravo", L"Charlie", L"Delta"})
+            items[label] = tree.InsertItem(label, TVI_ROOT);
+        const HWND window = tree.GetSafeHwnd();
+        ASSERT_TRUE(testsupport::BringToForeground(host.GetSafeHwnd()));
+        ::SetFocus(window);
+        tree.SetItemState(items[L"Alpha"], TVIS_FOCUSED, TVIS_FOCUSED);
+        testsupport::PumpPending();
+        tree.SelectAll(FALSE);
+        if (c.input == Input::ShiftClick || c.input == Input::ShiftDown) {
+            ASSERT_TRUE(tree.SetItemState(items[L"Alpha"], TVIS_SELECTED, TVIS_SELECTED));
+        }
+        const RECT label = treetest::ItemRect(window, items[c.target], TRUE);
+        POINT point{label.left + 3, (label.top + label.bottom) / 2};
+        ::ClientToScreen(window, &point);
+        host.tree = window;
+        host.victim = items[c.target];
+        host.onCaret = c.onCaret;
+        switch (c.input) {
+        case Input::Click: ASSERT_TRUE(ClickWith(point, {})); break;
+        case Input::CtrlClick: ASSERT_TRUE(ClickWith(point, {VK_CONTROL})); break;
+        case Input::ShiftClick: ASSERT_TRUE(ClickWith(point, {VK_SHIFT})); break;
+        case Input::ShiftDown:
+            ASSERT_TRUE(testsupport::PressKeys({VK_SHIFT, VK_DOWN}));
+            break;
+        case Input::Drag:
+            ASSERT_TRUE(treetest::SettlePointerAt(point));
+            ASSERT_TRUE(testsupport::PressButtonAt(point, MouseButton::Left, true));
+            ASSERT_TRUE(testsupport::MovePointerTo({point.x + 30, point.y + 40}));
+            ASSERT_TRUE(testsupport::PressButtonAt({point.x + 30, point.y + 40}, MouseButton::Left, false));
+            break;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return host.removed; })) << "the owner never removed the item";
+        testsupport::PumpPending();
+        testsupport::ReleaseHeldButtons();
+        testsupport::PumpPending();
+        EXPECT_EQ(nullptr, ::GetCapture());
+        EXPECT_EQ(0, host.namedAfter) << "the removed item was told of after its removal";
+        for (UINT code : host.after) {
+            EXPECT_NE(static_cast<UINT>(NM_CLICK), code) << "a click on the removed item was told";
+            EXPECT_NE(static_cast<UINT>(TVN_BEGINDRAGW), code) << "a drag of the removed item was told";
+        }
+        // A range to the removed end stops: the last item stays as it was. (The platform hands the
+        // caret, and with it the selection, to the item after a removed caret item.)
+        EXPECT_FALSE(tree.GetItemState(items[L"Delta"], TVIS_SELECTED) & TVIS_SELECTED);
+        host.DestroyWindow();
+        testsupport::PumpPending();
+    }
+}

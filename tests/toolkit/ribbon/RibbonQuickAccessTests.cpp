@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -868,3 +869,68 @@ TEST_F(RibbonQuickAccessTest, Bug_TheCopyOfAGroupsButtonOpensItsOwnGroupOfTwoSha
 }
 
 }    // namespace
+
+// ---- a site that changes the toolbar while a command leaves it ----
+
+namespace {
+
+// The frame's window procedure for the test below: answers the first deselection notice
+// (0x2856 with no control) by taking the toolbar's first command off.
+WNDPROC g_deselectOriginal = nullptr;
+CXTPRibbonBar* g_deselectRibbon = nullptr;    // not owned
+bool g_deselectAnswered = false;
+
+LRESULT CALLBACK DeselectAnsweringProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == XTPWM_CONTROLSELECTED && wParam == 0 && !g_deselectAnswered && g_deselectRibbon) {
+        g_deselectAnswered = true;
+        CXTPRibbonQuickAccessControls* quick = g_deselectRibbon->GetQuickAccessControls();
+        quick->Remove(quick->GetAt(0));
+        return 0;
+    }
+    return ::CallWindowProcW(g_deselectOriginal, window, message, wParam, lParam);
+}
+
+}    // namespace
+
+// Bug: a hot command leaving the toolbar is deselected first, which the site hears of; a site that
+// took another command off in its answer moved the commands along, and the command found before
+// the answer was taken out by its old index: its neighbour left the ribbon's controls instead,
+// and the command stayed there after both its references were released.
+TEST_F(RibbonQuickAccessTest, Bug_ACommandLeavesTheToolbarItselfWhenTheSiteTakesAnotherOffAsItIsDeselected)
+{
+    Show();
+    CXTPRibbonQuickAccessControls* quick = ribbon->GetQuickAccessControls();
+    ASSERT_EQ((std::vector<int>{ID_RIBBON_QUICK_FIRST, ID_RIBBON_QUICK_FIRST + 1, ID_RIBBON_QUICK_FIRST + 2}),
+              QuickAccessIds());
+    CXTPControl* leaving = quick->GetAt(2);
+    // The pointer makes it hot.
+    ASSERT_TRUE(testsupport::MovePointerTo([&] {
+        POINT at = leaving->GetRect().CenterPoint();
+        ::ClientToScreen(ribbon->GetSafeHwnd(), &at);
+        return at;
+    }()));
+    ASSERT_TRUE(PumpUntil([&] { return ribbon->GetHotIndex() == leaving->GetIndex(); })) << "the command never got hot";
+    const HWND frameWindow = frame->GetSafeHwnd();
+    g_deselectRibbon = ribbon;
+    g_deselectAnswered = false;
+    g_deselectOriginal = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DeselectAnsweringProc)));
+    quick->Remove(leaving);
+    ::SetWindowLongPtrW(frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_deselectOriginal));
+    g_deselectRibbon = nullptr;
+    ASSERT_TRUE(g_deselectAnswered) << "the site never heard the deselection";
+
+    EXPECT_EQ(std::vector<int>{ID_RIBBON_QUICK_FIRST + 1}, QuickAccessIds());
+    std::map<int, int> onBar;
+    for (int i = 0; i < ribbon->GetControlCount(); i++) {
+        CXTPControl* control = ribbon->GetControl(i);
+        ++onBar[control->GetID()];
+        EXPECT_EQ(i, control->GetIndex()) << "control " << control->GetID() << " out of its place";
+    }
+    EXPECT_EQ(0, onBar[ID_RIBBON_QUICK_FIRST]) << "the command the site took off";
+    EXPECT_EQ(1, onBar[ID_RIBBON_QUICK_FIRST + 1]) << "the neighbour left in its place";
+    EXPECT_EQ(0, onBar[ID_RIBBON_QUICK_FIRST + 2]) << "the command that left stayed on the bar";
+    Relayout();
+    ParkPointer();
+}
