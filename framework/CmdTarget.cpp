@@ -1,5 +1,7 @@
 #include "framework/CmdTarget.h"
 
+#include <utility>
+
 #include "framework/CmdUI.h"
 
 #include <cstring>
@@ -58,6 +60,8 @@ DWORD CCmdTarget::ExternalRelease()
 
 void CCmdTarget::OnFinalRelease()
 {
+    if (std::exchange(m_bFreeing, true))
+        return;
     AfxDeleteObject(this);
 }
 

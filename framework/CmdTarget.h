@@ -259,8 +259,8 @@ public:
     // Called when the count falls to 0; deletes the object (AfxDeleteObject).
     virtual void OnFinalRelease();
     // TRUE once the count has fallen to 0: the object has ended, though its memory may still wait
-    // for the end of the message being handled.
-    BOOL HasEnded() const { return m_dwRef <= 0; }
+    // for the end of the message being handled (a hold taken on it since does not bring it back).
+    BOOL HasEnded() const { return m_dwRef <= 0 || m_bFreeing; }
 
     // Routes a command through this object's table; TRUE when a handler took it. See the top of
     // this file for code and handlerInfo.
@@ -272,6 +272,9 @@ public:
     volatile LONG m_dwRef = 1;
     // When the object was made: a modal loop frees only what was made after it began.
     const ULONGLONG m_nBirthMark = AfxTakeBirthMark();
+    // Set when the object is handed to AfxDeleteObject: a hold taken on it after its end and let go
+    // again takes the count to 0 a second time, and must not free it twice.
+    bool m_bFreeing = false;
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();

@@ -150,6 +150,22 @@ TEST_F(LifetimeTest, ACommandTargetsLastReleaseEndsItAtOnceAndItsMemoryWaits)
     EXPECT_EQ(g_freed, std::vector<std::string>{"target"});
 }
 
+TEST_F(LifetimeTest, AHoldTakenOnAnEndedTargetAndLetGoFreesItOnce)
+{
+    {
+        CHandlingScope handling;
+        auto* target = new CNotedTarget("target");
+        target->InternalRelease();
+        // A hold taken by code that still had the pointer brings the count back to 1 and lets it
+        // go: the target stays ended, and goes on the list only once.
+        target->InternalAddRef();
+        EXPECT_TRUE(target->HasEnded());
+        target->InternalRelease();
+        EXPECT_EQ(AfxGetWaitingObjectCount(), 1u);
+    }
+    EXPECT_EQ(g_freed, std::vector<std::string>{"target"});
+}
+
 TEST_F(LifetimeTest, AModalLoopFreesBetweenItsMessagesOnlyWhatWasMadeAfterItBegan)
 {
     {

@@ -1,5 +1,7 @@
 #include "toolkit/markup/XTPMarkupObject.h"
 
+#include <utility>
+
 #include "toolkit/markup/XTPMarkupBuilder.h"
 #include "toolkit/markup/XTPMarkupDependencyProperty.h"
 #include "toolkit/markup/XTPMarkupStyle.h"
@@ -73,6 +75,9 @@ LONG CXTPMarkupObject::Release()
 
 void CXTPMarkupObject::OnFinalRelease()
 {
+    // (a hold taken after the end and let go again reaches 0 a second time: freed once)
+    if (std::exchange(m_bFreeing, true))
+        return;
     AfxFreeObject(this, &CXTPMarkupObject::FreeObject, m_nBirthMark);
 }
 

@@ -154,6 +154,7 @@ protected:
     volatile LONG m_dwRef = 1;
     // When the object was made: a modal loop frees only what was made after it began.
     const ULONGLONG m_nBirthMark = AfxTakeBirthMark();
+    bool m_bFreeing = false;   // handed to AfxFreeObject: never twice
 
 private:
     static CXTPMarkupType* s_pMarkupType;
