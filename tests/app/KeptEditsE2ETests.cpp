@@ -411,11 +411,14 @@ private:
 constexpr wchar_t kPickedName[] = L"Tarnwick Kept Edits Pick";
 constexpr wchar_t kPickedKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarnwickKeptEditsPick";
 
+// Where the test setup program writes its result when its command line names no other place: the
+// typed arguments of the uninstall script replace the picked command's own switches, its /result
+// among them.
 std::wstring PickedResultPath()
 {
     wchar_t folder[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, folder);
-    return std::wstring(folder) + L"tarnwick-kept-picked.txt";
+    return std::wstring(folder) + L"setupprog-result.txt";
 }
 
 // Lists the program among the installed ones for its lifetime.
@@ -602,7 +605,10 @@ std::wstring CellValue(const EditsProgram& program, const Editor& editor, size_t
 {
     if (editor.kind == FieldKind::check)
         return program.Shows(editor, L"1") ? L"0" : L"1";
-    return L"v" + std::to_wstring(row) + L"." + std::to_wstring(column) + L"-typed";
+    // (the uninstall script's Play starts the picked program with what was typed in place of its own
+    // switches: the test program must be told to work without its window)
+    const std::wstring silent = std::string(editor.name) == "uninstall script: arguments (edit)" ? L"/silent " : L"";
+    return silent + L"v" + std::to_wstring(row) + L"." + std::to_wstring(column) + L"-typed";
 }
 
 } // namespace

@@ -181,7 +181,9 @@ int CXTPCommandBar::OnCreate(LPCREATESTRUCTW createStruct)
 {
     if (CWnd::OnCreate(createStruct) == -1)
         return -1;
-    if (m_pCommandBars && m_barPosition != xtpBarListBox)
+    // (command bars that have ended have no drag tracker left: a bar they once held may still
+    // make or lose its window)
+    if (m_pCommandBars && m_barPosition != xtpBarListBox && m_pCommandBars->GetDragTracker())
         m_pCommandBars->GetDragTracker()->Register(this);
     if (m_pCommandBars) {
         CXTPToolTipContext* context = m_pCommandBars->GetToolTipContext();
@@ -198,7 +200,7 @@ int CXTPCommandBar::OnCreate(LPCREATESTRUCTW createStruct)
 
 void CXTPCommandBar::OnDestroy()
 {
-    if (m_pCommandBars && m_barPosition != xtpBarListBox)
+    if (m_pCommandBars && m_barPosition != xtpBarListBox && m_pCommandBars->GetDragTracker())
         m_pCommandBars->GetDragTracker()->Unregister(this);
     if (m_nTrackingMode)
         SetTrackingState(0, FALSE, FALSE);
@@ -1226,7 +1228,7 @@ void CXTPCommandBar::OnRButtonDown(UINT flags, CPoint point)
             commandBars->SetCustomizeSelection(control);
             if (barsEnd.Ended() || !::IsWindow(window) || m_hWnd != window)
                 return;
-            if (commandBars->GetDragTracker()->GetCustomizeDialog()) {
+            if (commandBars->GetDragTracker() && commandBars->GetDragTracker()->GetCustomizeDialog()) {
                 CPoint screen = point;
                 ClientToScreen(&screen);
                 // (the menu's commands may remove this bar: nothing of it is touched afterwards)

@@ -1096,8 +1096,8 @@ void CXTPControl::CustomizeStartDrag(CPoint point)
         if (m_pParent != bar || (window && (!::IsWindow(window) || bar->GetSafeHwnd() != window)))
             return;
     }
-    // A locked control can be framed but not moved.
-    if (m_dwFlags & xtpFlagNoMovable)
+    // A locked control can be framed but not moved; command bars that ended drag nothing.
+    if ((m_dwFlags & xtpFlagNoMovable) || !commandBars->GetDragTracker())
         return;
     // The drop may destroy a popup bar; the bar and the control stay alive until the end.
     bar->InternalAddRef();

@@ -316,7 +316,10 @@ void CXTPHookManager::DeleteSink(CHookSink* sink)
         return;
     }
     const HWND hWnd = sink->m_hWnd;
-    AfxDeleteObject(sink);
+    // At once, not after the message: the sink's destructor deletes the clients it owns and reads
+    // each one it still holds, and a client freed meanwhile could no longer take itself off a sink
+    // that has left the map. The manager's own deferral (IsDeferring) covers its dispatch.
+    delete sink;
     if (g_sinkDeletedHook)
         g_sinkDeletedHook(hWnd, m_nDispatchDepth);
 }
@@ -382,7 +385,7 @@ void CXTPHookManager::FinishDispatch()
             if (compact >= 0)
                 m_arrCompact.RemoveAt(compact);
             const HWND hWnd = sink->m_hWnd;
-            AfxDeleteObject(sink);
+            delete sink;    // (at once, as in DeleteSink)
             if (g_sinkDeletedHook)
                 g_sinkDeletedHook(hWnd, m_nDispatchDepth);
         }

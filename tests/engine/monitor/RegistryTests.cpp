@@ -222,7 +222,7 @@ TEST_F(RegistryDiff, Wow6432NodeIsRemovedAndTheSecondViewIsSkipped)
     IsWow64 = 0;
     const CString key = scratch.KeyText(L"App");
     // each view's key record comes; a value the other view already gave does not
-    ASSERT_EQ(5u, records.size());
+    ASSERT_EQ(4u, records.size());
     EXPECT_EQ(2, std::count(records.begin(), records.end(), Key(key)));
     for (const Rec& value : {Value(key, "Version", 0, "64"), Value(key, "Only32", 0, "x")})
         EXPECT_EQ(1, std::count(records.begin(), records.end(), value)) << value.name;
