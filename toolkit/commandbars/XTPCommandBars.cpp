@@ -971,14 +971,16 @@ BOOL CXTPCommandBars::ShortcutManagerOwnsAccelerators() const
 
 // ---- actions -------------------------------------------------------------------------------------------------------
 
+// Ended command bars (EndCommandBars) keep no actions: code still holding them after the answer
+// that ended them finds none and makes none.
 CXTPControlAction* CXTPCommandBars::CreateAction(int id)
 {
-    return m_pActions->CreateAction(id);
+    return m_pActions ? m_pActions->CreateAction(id) : nullptr;
 }
 
 CXTPControlAction* CXTPCommandBars::FindAction(int id) const
 {
-    return m_pActions->FindAction(id);
+    return m_pActions ? m_pActions->FindAction(id) : nullptr;
 }
 
 // ---- options and adaptive menus ----------------------------------------------------------------------------------
@@ -1075,7 +1077,7 @@ void CXTPCommandBars::SetCustomizeSelection(CXTPControl* control)
         control->InternalAddRef();
         control->OnCmdMsg(XTP_CONTROL_REDRAW_QUERY_ID, XTP_CONTROL_REDRAW_QUERY_CODE, nullptr, nullptr);
     }
-    CWnd* target = m_pDragTracker->GetCustomizeDialog();
+    CWnd* target = m_pDragTracker ? m_pDragTracker->GetCustomizeDialog() : nullptr;
     if (!target)
         target = m_pFrame;
     if (target && target->GetSafeHwnd())

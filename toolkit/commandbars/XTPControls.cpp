@@ -439,7 +439,16 @@ CXTPControl* CXTPControls::AddNew(int type, int id, const wchar_t* parameter, in
             HMENU subMenu = nullptr;
             CString caption;
             LoadFirstSubMenu(id, menu, subMenu, caption);
+            // The site is asked for the popup bar (0x2861) and may end these command bars in its
+            // answer: no control is made for ended ones.
+            CXTPReferenceHold<CXTPCommandBars> holdBars(commandBars);
             popupBar = MakePopupBarFor(commandBars, m_pParent, caption, id);
+            if (commandBars && commandBars->HasEnded()) {
+                if (popupBar)
+                    popupBar->InternalRelease();
+                control->InternalRelease();
+                return nullptr;
+            }
             popup->SetCaption(caption);
             BuildPopupBarFromMenu(popupBar, subMenu);
         }

@@ -78,6 +78,29 @@ void CXTPToolBar::CControlButtonExpand::Draw(CDC* dc)
     paintManager->DrawSpecialControl(dc, bar->GetPosition() == xtpBarFloating ? 3 : 0, this, bar, TRUE, &hidden);
 }
 
+void CXTPToolBar::CControlButtonExpand::OnClick(BOOL keyboard, CPoint point)
+{
+    // The popup is made as the button opens (SetPopupOpen), so before the first opening there is
+    // none: a popup control without one runs as a plain button, which would execute 9148 and open
+    // nothing. Opened here as the parent bar opens any popup control, not from the keyboard.
+    CXTPCommandBar* bar = GetParent();
+    if (!m_pCommandBar && bar && !IsParentInCustomizeMode()) {
+        if (GetEnabled())
+            bar->OpenControlPopup(GetIndex(), FALSE);
+        return;
+    }
+    CXTPControlPopup::OnClick(keyboard, point);
+}
+
+void CXTPToolBar::CControlButtonExpand::ActivateByKeyboardTip()
+{
+    if (!m_pCommandBar && GetParent()) {
+        GetParent()->OpenControlPopup(GetIndex(), TRUE);
+        return;
+    }
+    CXTPControlPopup::ActivateByKeyboardTip();
+}
+
 BOOL CXTPToolBar::CControlButtonExpand::SetPopupOpen(BOOL open)
 {
     auto* toolBar = static_cast<CXTPToolBar*>(GetParent());

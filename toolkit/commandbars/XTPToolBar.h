@@ -64,6 +64,10 @@ public:
         void Draw(CDC* dc) override;
         // Opening builds the popup afresh: the controls hidden for want of room.
         BOOL SetPopupOpen(BOOL open) override;
+        // Until its first opening the button has no popup, which would make it a plain button:
+        // a click or its keyboard tip opens it all the same.
+        void OnClick(BOOL keyboard, CPoint point) override;
+        void ActivateByKeyboardTip() override;
         // Whether any control of the bar is hidden because it did not fit.
         BOOL HasHiddenControls() const;
     };

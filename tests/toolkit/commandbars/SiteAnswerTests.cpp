@@ -856,3 +856,47 @@ TEST_F(SiteAnswerTest, Bug_ACustomizeRightClickWhoseSelectionEndsTheCommandBarsS
         CloseCase();
     }
 }
+
+// A toolbar's expand button asks the site for its menu (0x2861) and again for the add-or-remove
+// item's submenu; closing the menu tells the site (0x285D) before the button is redrawn. A site that
+// answers the second ask, or the close, by ending the command bars gets nothing of theirs touched:
+// no menu shows for the ended bars and the button is not drawn.
+TEST_F(SiteAnswerTest, Bug_AnExpandMenuWhoseAskOrCloseEndsTheCommandBarsTouchesNothingAfterIt)
+{
+    struct Case {
+        UINT message;
+        int coming;
+        const char* name;
+    };
+    for (const Case c : {Case{XTPWM_CREATECOMMANDBAR, 2, ", at the second 0x2861"}, Case{XTPWM_UNINITCOMMANDSPOPUP, 1, ", at 0x285D"}}) {
+        for (const BarsEnd end : kBarsEnds) {
+            SCOPED_TRACE(std::string(BarsEndName(end)) + c.name);
+            ASSERT_NO_FATAL_FAILURE(OpenFrame(true));
+            bars->GetCommandBarsOptions()->bShowExpandButtonAlways = TRUE;
+            CXTPToolBar* bar = bars->CreateToolBar(L"Expand", xtpBarTop);
+            ASSERT_NE(nullptr, bar);
+            CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
+            button->SetCaption(L"Go");
+            button->SetStyle(xtpButtonCaption);
+            Relayout();
+            CXTPControl* expand = bar->FindExpandButton();
+            ASSERT_NE(nullptr, expand) << "the toolbar shows no expand button";
+            ASSERT_TRUE(expand->IsVisible());
+            int comings = 0;
+            bool answered = false;
+            frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
+                if (notice.message != c.message || ++comings != c.coming)
+                    return false;
+                answered = true;
+                return SiteAnswerTest_EndBars(*this, end);
+            };
+            PopupEnder ender;
+            ASSERT_TRUE(ClickAt(ScreenCentre(expand)));
+            RunUntil([&] { return answered; });
+            ender.Stop();
+            EXPECT_TRUE(answered) << "the expand menu never reached that notice (" << comings << " seen)";
+            ExpectNothingLeft(*this);
+            CloseCase();
+        }
+    }
+}
