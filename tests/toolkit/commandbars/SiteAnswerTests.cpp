@@ -14,6 +14,15 @@
 
 #include "toolkit/commandbars/XTPControlExt.h"
 
+// A button showing its caption, added at the end of the bar.
+static CXTPControl* AddCaptionButton(CXTPToolBar* bar, int id, const wchar_t* caption)
+{
+    CXTPControl* button = bar->GetControls()->Add(xtpControlButton, id);
+    button->SetCaption(caption);
+    button->SetStyle(xtpButtonCaption);
+    return button;
+}
+
 // ---- the faults found first ----------------------------------------------------------------------------
 
 // A toolbar button's execute notice whose handler closes the frame and opens another answers 0:
@@ -24,9 +33,7 @@ TEST_F(SiteAnswerTest, Bug_AnExecuteNoticeThatReplacesTheFrameSendsTheCommandToN
     ASSERT_NO_FATAL_FAILURE(OpenFrame());
     CXTPToolBar* bar = bars->CreateToolBar(L"Buttons", xtpBarTop);
     ASSERT_NE(nullptr, bar);
-    CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-    button->SetCaption(L"Go");
-    button->SetStyle(xtpButtonCaption);
+    CXTPControl* button = AddCaptionButton(bar, ID_TEST_PLAIN, L"Go");
     Relayout();
     std::vector<CAnswerFrame*> replacements;
     frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
@@ -436,6 +443,17 @@ static bool SiteAnswerTest_EndBars(SiteAnswerTest& t, BarsEnd end)
     return true;
 }
 
+// The site ends the command bars at the first notice with this message; answered tells it came.
+static void SiteAnswerTest_EndBarsAt(SiteAnswerTest& t, UINT message, BarsEnd end, bool& answered)
+{
+    t.frame->hand = [&t, message, end, &answered](const Notice& notice, WPARAM, LPARAM) {
+        if (notice.message != message)
+            return false;
+        answered = true;
+        return SiteAnswerTest_EndBars(t, end);
+    };
+}
+
 // After an answer: the thread's loop goes on, no capture is left, no bar is tracked and no menu shows.
 static void ExpectNothingLeft(SiteAnswerTest& t)
 {
@@ -502,12 +520,7 @@ TEST_F(SiteAnswerTest, Bug_CtrlTabFromAMenuWhoseCloseEndsTheCommandBarsFocusesNo
         ASSERT_TRUE(PressKeys({VK_MENU, 'F'}));
         ASSERT_TRUE(RunUntil([&] { return file->GetSafeHwnd() && file->IsWindowVisible(); })) << "File did not open";
         bool answered = false;
-        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
-            if (notice.message != XTPWM_UNINITCOMMANDSPOPUP)
-                return false;
-            answered = true;
-            return SiteAnswerTest_EndBars(*this, end);
-        };
+        SiteAnswerTest_EndBarsAt(*this, XTPWM_UNINITCOMMANDSPOPUP, end, answered);
         ASSERT_TRUE(PressKeys({VK_CONTROL, VK_TAB}));
         RunUntil([&] { return answered; });
         EXPECT_TRUE(answered) << "the menu's close never reached the site";
@@ -527,9 +540,7 @@ TEST_F(SiteAnswerTest, Bug_ARightClickWhoseDeselectionEndsTheToolBarShowsNoMenu)
         ASSERT_NO_FATAL_FAILURE(OpenFrame());
         CXTPToolBar* bar = bars->CreateToolBar(L"Hot", xtpBarTop);
         ASSERT_NE(nullptr, bar);
-        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-        button->SetCaption(L"Go");
-        button->SetStyle(xtpButtonCaption);
+        CXTPControl* button = AddCaptionButton(bar, ID_TEST_PLAIN, L"Go");
         Relayout();
         const POINT at = ScreenCentre(button);
         ASSERT_TRUE(MovePointerTo(at));
@@ -567,9 +578,7 @@ TEST_F(SiteAnswerTest, Bug_AMenuBarWhoseTrackingDeselectsAHotBarThatEndsItTracks
         ASSERT_NO_FATAL_FAILURE(OpenFrame());
         CXTPToolBar* bar = bars->CreateToolBar(L"Hot", xtpBarTop);
         ASSERT_NE(nullptr, bar);
-        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-        button->SetCaption(L"Go");
-        button->SetStyle(xtpButtonCaption);
+        CXTPControl* button = AddCaptionButton(bar, ID_TEST_PLAIN, L"Go");
         Relayout();
         const POINT at = ScreenCentre(button);
         ASSERT_TRUE(MovePointerTo(at));
@@ -601,21 +610,14 @@ TEST_F(SiteAnswerTest, Bug_ACustomizeDragOverTheMenuBarWhoseMenusEndTheCommandBa
             ASSERT_NO_FATAL_FAILURE(OpenFrame());
             CXTPToolBar* bar = bars->CreateToolBar(L"Drag", xtpBarTop);
             ASSERT_NE(nullptr, bar);
-            CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-            button->SetCaption(L"Drag");
-            button->SetStyle(xtpButtonCaption);
+            CXTPControl* button = AddCaptionButton(bar, ID_TEST_PLAIN, L"Drag");
             Relayout();
             bars->SetCustomizeMode(TRUE);
             const POINT from = ScreenCentre(button);
             const POINT first = ScreenCentre(menuBar->GetControl(0));
             const POINT second = ScreenCentre(menuBar->GetControl(1));
             bool answered = false;
-            frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
-                if (notice.message != at)
-                    return false;
-                answered = true;
-                return SiteAnswerTest_EndBars(*this, end);
-            };
+            SiteAnswerTest_EndBarsAt(*this, at, end, answered);
             MovePointerTo(from);
             HoldWhile([&] {
                 for (const POINT to : {first, second, first}) {
@@ -646,13 +648,9 @@ TEST_F(SiteAnswerTest, Bug_AnAltDragWhoseCustomizeEndEndsTheCommandBarsTouchesNo
         CXTPToolBar* source = bars->CreateToolBar(L"Source", xtpBarTop);
         CXTPToolBar* target = bars->CreateToolBar(L"Target", xtpBarTop);
         ASSERT_TRUE(source && target);
-        CXTPControl* moved = source->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-        moved->SetCaption(L"Moved");
-        moved->SetStyle(xtpButtonCaption);
+        CXTPControl* moved = AddCaptionButton(source, ID_TEST_PLAIN, L"Moved");
         source->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
-        CXTPControl* there = target->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED);
-        there->SetCaption(L"There");
-        there->SetStyle(xtpButtonCaption);
+        CXTPControl* there = AddCaptionButton(target, ID_TEST_RENAMED, L"There");
         Relayout();
         ASSERT_TRUE(bars->IsCustomizeAvail());
         const POINT from = ScreenCentre(moved);
@@ -691,13 +689,9 @@ TEST_F(SiteAnswerTest, Bug_ACustomizeDropWhoseSelectionRemovesTheTargetBarLeaves
     CXTPToolBar* source = bars->CreateToolBar(L"Source", xtpBarTop);
     CXTPToolBar* target = bars->CreateToolBar(L"Target", xtpBarTop);
     ASSERT_TRUE(source && target);
-    CXTPControl* moved = source->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-    moved->SetCaption(L"Moved");
-    moved->SetStyle(xtpButtonCaption);
+    CXTPControl* moved = AddCaptionButton(source, ID_TEST_PLAIN, L"Moved");
     source->GetControls()->Add(xtpControlButton, ID_TEST_CHECKED)->SetCaption(L"Stay");
-    CXTPControl* there = target->GetControls()->Add(xtpControlButton, ID_TEST_RENAMED);
-    there->SetCaption(L"There");
-    there->SetStyle(xtpButtonCaption);
+    CXTPControl* there = AddCaptionButton(target, ID_TEST_RENAMED, L"There");
     Relayout();
     bars->SetCustomizeMode(TRUE);
     const POINT from = ScreenCentre(moved);
@@ -792,12 +786,7 @@ TEST_F(SiteAnswerTest, Bug_AToolbarsMenuItemWhoseToolbarsChangeEndsTheCommandBar
         bar->SetCloseable(TRUE);
         Relayout();
         bool answered = false;
-        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
-            if (notice.message != XTPWM_TOOLBARVISIBLECHANGED)
-                return false;
-            answered = true;
-            return SiteAnswerTest_EndBars(*this, end);
-        };
+        SiteAnswerTest_EndBarsAt(*this, XTPWM_TOOLBARVISIBLECHANGED, end, answered);
         const DWORD thread = ::GetCurrentThreadId();
         std::atomic<bool> done{false};
         std::thread hand([&] {
@@ -832,18 +821,11 @@ TEST_F(SiteAnswerTest, Bug_ACustomizeRightClickWhoseSelectionEndsTheCommandBarsS
         ASSERT_NO_FATAL_FAILURE(OpenFrame());
         CXTPToolBar* bar = bars->CreateToolBar(L"Custom", xtpBarTop);
         ASSERT_NE(nullptr, bar);
-        CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-        button->SetCaption(L"Go");
-        button->SetStyle(xtpButtonCaption);
+        CXTPControl* button = AddCaptionButton(bar, ID_TEST_PLAIN, L"Go");
         Relayout();
         bars->SetCustomizeMode(TRUE);
         bool answered = false;
-        frame->hand = [&](const Notice& notice, WPARAM, LPARAM) {
-            if (notice.message != XTPWM_CUSTOMIZESELECTIONCHANGED)
-                return false;
-            answered = true;
-            return SiteAnswerTest_EndBars(*this, end);
-        };
+        SiteAnswerTest_EndBarsAt(*this, XTPWM_CUSTOMIZESELECTIONCHANGED, end, answered);
         PopupEnder ender;
         ASSERT_TRUE(ClickAt(ScreenCentre(button), MouseButton::Right));
         RunUntil([&] { return answered; });
@@ -875,9 +857,7 @@ TEST_F(SiteAnswerTest, Bug_AnExpandMenuWhoseAskOrCloseEndsTheCommandBarsTouchesN
             bars->GetCommandBarsOptions()->bShowExpandButtonAlways = TRUE;
             CXTPToolBar* bar = bars->CreateToolBar(L"Expand", xtpBarTop);
             ASSERT_NE(nullptr, bar);
-            CXTPControl* button = bar->GetControls()->Add(xtpControlButton, ID_TEST_PLAIN);
-            button->SetCaption(L"Go");
-            button->SetStyle(xtpButtonCaption);
+            AddCaptionButton(bar, ID_TEST_PLAIN, L"Go");
             Relayout();
             CXTPControl* expand = bar->FindExpandButton();
             ASSERT_NE(nullptr, expand) << "the toolbar shows no expand button";
