@@ -6,6 +6,7 @@
 // setup program's wizard with a recorded script, the other runs it with silent switches.
 
 #include "customaction/UninstallAction.h"
+#include "engine/replay/JobProcess.h"
 #include "engine/files/WideBuffer.h"
 #include "engine/model/GuidText.h"
 #include "engine/model/MsgAction.h"
@@ -324,6 +325,73 @@ TEST_F(BuiltPackageTest, SilentSwitchesRunTheQuotedProgramAndUninstallArgumentsR
     }, kUninstallerCopyTimeoutMs)) << "the uninstaller did not record its end\nlog:\n" << removal.substr(0, 20000);
     EXPECT_EQ("1", removed["uninstalled"]);
     EXPECT_FALSE(FileExists(app)) << testsupport::Utf8(app.View()) << " stayed";
+    EXPECT_FALSE(FileExists(m_program)) << "the package left its setup program behind";
+    ExpectNoKeptKeys();
+}
+
+// The uninstall script is tried in the program by Play, which starts the kept command with the
+// arguments typed for the script; the package's removal must start that same command line, or
+// the script tested is not the one the removal replays. The kept command carries a switch of its
+// own (/uninstall:"<folder>") and the typed arguments replace it: both starts are recorded by the
+// uninstaller itself.
+TEST_F(BuiltPackageTest, TheRemovalStartsAKeptCommandWithTypedArgumentsAsPlayStartsIt)
+{
+    replaytest::DesktopLock desktop;
+    const CString app = m_scratch / L"Removal App";
+    const CString installFile = m_scratch / L"install.txt";
+    const CString startFile = m_scratch / L"started.txt";
+    m_package.m_productName = L"Built Removal Setup";
+    m_package.m_packageFiles = CProjectSettings::filesLoose;
+    CFeature& project = AddWrappedProject(CFeature::modeCommandLine, L"Removal Setup.exe",
+                                          L"/silent /install:" + Quoted(app) + L" /result:" + Quoted(installFile));
+    // Without its own /uninstall switch the uninstaller removes nothing: it records how it was
+    // started and ends.
+    const CString typed = L"/silent /result:" + Quoted(startFile);
+    project.m_uninstallArguments = typed;
+    ASSERT_TRUE(Build());
+
+    Run(L"/i", L"install.log");
+    ASSERT_EQ("1", ReadResultFile(installFile)["installed"]);
+    const CString uninstaller = app + L"\\unins000.exe";
+    CString kept;
+    ASSERT_EQ(0, ReadUninstallString(m_projectId, kept));
+    ASSERT_EQ(testsupport::Utf8((Quoted(uninstaller) + L" /uninstall:" + Quoted(app)).View()),
+              testsupport::Utf8(kept.View()))
+        << "the kept command is not the one the setup program registered";
+
+    // Play of the uninstall script: the same starter, the same command and typed arguments.
+    Result played;
+    ASSERT_EQ(0u, StartSetupProgram(kept, typed));
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        played = ReadResultFile(startFile);
+        return played["state"] == "ended";
+    }, replaytest::kWaitLimitMs)) << "the uninstaller Play started did not end";
+    CloseScriptJob();
+    ASSERT_TRUE(DeleteFileW(startFile));
+
+    const std::string removal = Run(L"/x", L"remove.log");
+    Result removed;
+    EXPECT_TRUE(testsupport::WaitFor([&] {
+        removed = ReadResultFile(startFile);
+        return removed["state"] == "ended";
+    }, kUninstallerCopyTimeoutMs)) << "the removal did not start the uninstaller\nlog:\n" << removal.substr(0, 20000);
+    EXPECT_EQ("msitmp", removed["desktop"]);
+    // The executable, quoted for its space, then the typed arguments; the kept switch is gone.
+    const std::string expected = testsupport::Utf8((Quoted(uninstaller) + L" " + typed).View());
+    EXPECT_EQ(expected, played["commandline"]) << "Play";
+    EXPECT_EQ(expected, removed["commandline"]) << "the package's removal";
+    EXPECT_EQ(played["workingfolder"], removed["workingfolder"]);
+    std::string workingFolder = removed["workingfolder"];
+    if (!workingFolder.empty() && workingFolder.back() == '\\')
+        workingFolder.pop_back();
+    EXPECT_EQ(testsupport::Utf8(app.View()), workingFolder);
+    EXPECT_EQ(0u, removed.count("uninstalled")) << "the kept /uninstall switch reached the uninstaller";
+    ExpectLogLines(removal, {
+        L"Uninstall script for '" + m_installerPath + L"' is started.",
+        L"Process '" + kept + L"' is finished with exit code 0",
+        L"Uninstall script '" + m_installerPath + L"' is completed successfully.",
+        L"Uninstall process 'Built Removal Setup' is completed successfully.",
+    });
     EXPECT_FALSE(FileExists(m_program)) << "the package left its setup program behind";
     ExpectNoKeptKeys();
 }
