@@ -369,16 +369,16 @@ bool CScriptPanel::RefuseWhileLastTestEnds()
     return true;
 }
 
-bool CScriptPanel::StartShownSetup(const wchar_t* pickQuestion)
+bool CScriptPanel::StartShownSetup(const wchar_t* pickQuestion, bool sayFailedUninstaller)
 {
     if (m_mode == kUninstallScriptMode) {
         CString command;
         if (!PickUninstallCommand(pickQuestion, command))
             return false;
-        // Play and Record alike: a command that cannot start is said so, rather than nothing
-        // happening. Typed arguments replace the command's own, as the package's removal runs it.
+        // Typed arguments replace the command's own, as the package's removal runs it.
         if (StartSetupProgram(command, m_project->m_uninstallArguments) != 0) {
-            AfxMessageBox(kInvalidUninstallerPath, MB_OK);
+            if (sayFailedUninstaller)
+                AfxMessageBox(kInvalidUninstallerPath, MB_OK);
             return false;
         }
         return true;
@@ -400,7 +400,7 @@ void CScriptPanel::OnPlay()
     if (!m_project || RefuseWhileLastTestEnds())
         return;
     UpdateData(TRUE);
-    if (StartShownSetup(kPlayPickQuestion) && !StartTest())
+    if (StartShownSetup(kPlayPickQuestion, false) && !StartTest())
         AfxMessageBox(kTestNotStartedMessage, MB_OK | MB_ICONERROR);
 }
 
@@ -512,7 +512,7 @@ void CScriptPanel::OnRecord()
     if (!m_project || RefuseWhileTesting() || RefuseWhileLastTestEnds())
         return;
     UpdateData(TRUE);
-    if (!StartShownSetup(kRecordPickQuestion))
+    if (!StartShownSetup(kRecordPickQuestion, true))
         return;
     CMsgActions* script = ShownScript();
     // The program can be closed while the recorder runs its modal loop, and the panel goes with

@@ -138,8 +138,10 @@ private:
     // Mode 5: lets the user pick an installed program's uninstall command; false when cancelled.
     bool PickUninstallCommand(const wchar_t* question, CString& command);
     // Record's and Play's start: the setup program (mode 4) or a picked uninstall command (mode 5)
-    // in the script job; false, with the user told why, when nothing was started.
-    bool StartShownSetup(const wchar_t* pickQuestion);
+    // in the script job; false when nothing was started. A setup program that cannot start asks
+    // for another; an uninstall command that cannot start is said so only when sayFailedUninstaller
+    // (Record: Play of an uninstall script starts nothing without a word).
+    bool StartShownSetup(const wchar_t* pickQuestion, bool sayFailedUninstaller);
     bool SaveList();
     static DWORD WINAPI TestThreadProc(void* parameter);
 

@@ -746,6 +746,78 @@ TEST_F(ScriptPanelTest, PlayOfTheUninstallScriptStartsThePickedCommandAsTheRemov
     }
 }
 
+// A picked uninstall command that cannot start: Record says so ("Invalid uninstaller path.") and
+// records nothing; Play starts nothing and says nothing. Neither starts a test.
+TEST_F(ScriptPanelTest, AnUninstallCommandThatCannotStartIsToldByRecordOnlyAndStartsNothing)
+{
+    const std::wstring entryKey = std::wstring(kUninstallKeyPath) + L"\\TarnwickTest.MissingUninstaller";
+    const wchar_t* const shownName = L"Tarnwick Missing Uninstaller";
+    struct EntryRemoved {
+        const std::wstring& key;
+        ~EntryRemoved() { ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
+    } removed{entryKey};
+    {
+        const CString command = L"\"" + (scratch / L"Gone\\unins000.exe") + L"\" /uninstall";
+        UniqueRegKey entry;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, entryKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                    entry.Put(), nullptr),
+                  ERROR_SUCCESS);
+        for (const auto& [name, text] : {std::pair<const wchar_t*, CString>{L"DisplayName", shownName},
+                                         std::pair<const wchar_t*, CString>{L"UninstallString", command}})
+            ASSERT_EQ(::RegSetValueExW(entry.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                                       static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t))),
+                      ERROR_SUCCESS);
+    }
+    const struct {
+        const char* name;
+        void (CScriptPanel::*start)();
+        const wchar_t* question;
+        const wchar_t* told;
+    } cases[] = {
+        {"Play", &CScriptPanel::OnPlay, L"Please, select program to uninstall", L""},
+        {"Record", &CScriptPanel::OnRecord, L"Please, select the program to uninstall.", L"Invalid uninstaller path."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SelectScript(L"One", L"Uninstall Script");
+        CScriptPanel& panel = Panel();
+        BoxAnswer question(IDOK);
+        std::atomic<bool> returned{false};
+        bool picked = false;
+        std::wstring told;
+        ModalDriver pick({L"#32770", L"Installed Programs"}, [&](HWND dialog) {
+            HWND list = ::GetDlgItem(dialog, IDC_PROGRAMS_LIST);
+            LVFINDINFOW find{};
+            find.flags = LVFI_STRING;
+            find.psz = shownName;
+            int item = -1;
+            if (!WaitFor([&] { return (item = ListView_FindItem(list, -1, &find)) >= 0; }, kGuiTimeoutMs))
+                return;
+            ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            picked = true;
+            PostClick(dialog, IDC_UNINSTALL);
+            // Whatever the start says comes before it returns (a box is modal to it).
+            HWND box = nullptr;
+            WaitFor([&] {
+                box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
+                return box || returned.load();
+            }, kGuiTimeoutMs);
+            if (box) {
+                told = MessageBoxText(box);
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }
+        });
+        (panel.*c.start)();
+        returned = true;
+        EXPECT_TRUE(question.driver.Wait());
+        EXPECT_EQ(question.text, c.question);
+        ASSERT_TRUE(pick.Wait());
+        ASSERT_TRUE(picked) << "the entry was not listed";
+        EXPECT_EQ(told, c.told);
+        EXPECT_FALSE(panel.IsTesting());
+    }
+}
+
 // A Stop whose wait for the replaying thread gives up (the thread is in a step it cannot leave at
 // once: here the highlight frame it keeps up before a click) ends the test on the screen while the
 // thread goes on. Play then starts nothing, neither a setup program nor a test, and says why,
