@@ -628,8 +628,7 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
         EndEditWindow(TRUE);
     }
-    const BOOL labelMoved = IsLabelWidthChanged();
-    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
+    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending)
         return;
     m_rcControl = rect;
     if (!barWindow)
@@ -665,7 +664,6 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
     ::SetWindowPos(m_pEdit->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                        (IsWindowShowable() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    ClearLabelWidthChanged();
     m_bReplacePending = FALSE;
 }
 

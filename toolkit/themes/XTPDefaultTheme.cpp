@@ -498,7 +498,7 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
 static CRect FieldRect(CXTPControl* control)
 {
     CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    field.left = std::min(field.right, field.left + XTPFieldLabelWidth(control));
     return field;
 }
 
@@ -546,7 +546,7 @@ CSize CXTPDefaultTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL 
         inside.DeflateRect(1, 1);
         dc->FillSolidRect(&inside, GetEditBackgroundColor(control));
     }
-    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const int buttonWidth = std::min(XTPDropDownButtonWidth(control), static_cast<int>(field.Width()));
     if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control)) {
         CXTPFontDC font(dc, &m_fontSecond);
         combo->DrawText(dc, CRect(field.left + 3, field.top + 1, field.right - buttonWidth + 1, field.bottom - 1));

@@ -505,7 +505,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
 static CRect OfficeFieldRect(CXTPControl* control)
 {
     CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    field.left = std::min(field.right, field.left + XTPFieldLabelWidth(control));
     return field;
 }
 
@@ -595,7 +595,7 @@ CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
     const BOOL enabled = control->GetEnabled() != FALSE;
     const BOOL dropped = control->IsPopupOpen();
     const COLORREF background = GetEditBackgroundColor(control);
-    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const int buttonWidth = std::min(XTPDropDownButtonWidth(control), static_cast<int>(field.Width()));
     const CRect button(field.right - buttonWidth, field.top, field.right, field.bottom);
     const CXTPCommandBar* bar = control->GetParent();
     if (!enabled) {

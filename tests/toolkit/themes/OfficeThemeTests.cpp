@@ -8,6 +8,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -1021,8 +1022,7 @@ TEST(OfficeThemes, ComboFieldFrameAndButtonByState)
         CXTPCommandBar bar;
         bar.SetType(c.barType);
         bar.SetPosition(c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
-        CXTPControl combo;
-        combo.SetType(xtpControlComboBox);
+        CXTPControlComboBox combo;
         combo.SetParentBar(&bar);
         combo.SetRect(0, 0, 120, 22);
         combo.SetDropDownButtonWidth(16);
