@@ -1071,7 +1071,9 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
                           : CRect(spin.left, spin.CenterPoint().y, spin.right, spin.bottom);
     const int pressedState = up ? static_cast<int>(xtpEditSpinUp) : static_cast<int>(xtpEditSpinDown);
     const int direction = up ? 1 : -1;
-    m_nPressed = TRUE;
+    // The pressed value names the half held down for the whole press; the selection then only
+    // tells whether the pointer is inside that half (1) or not (0).
+    m_nPressed = pressedState;
     m_nSelected = pressedState;
     InvalidateOnBar();
     OnSpin(1, direction);
@@ -1106,9 +1108,8 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
                 client = p;
             }
             const int state = half.PtInRect(client) ? xtpSelectedByMouse : xtpNotSelected;
-            const int shown = state ? pressedState : xtpNotSelected;
-            if ((m_nSelected != xtpNotSelected) != (shown != xtpNotSelected)) {
-                m_nSelected = shown;
+            if ((m_nSelected != xtpNotSelected) != (state != xtpNotSelected)) {
+                m_nSelected = state;
                 start = ::GetTickCount();
                 InvalidateOnBar(TRUE);
             }
@@ -1155,7 +1156,7 @@ void CXTPControlEdit::TrackBuddyButton()
     if (GetParent() != bar || !::IsWindow(barWindow) || bar->GetSafeHwnd() != barWindow)
         return;
     const CRect buddy = GetBuddyButtonRect();
-    m_nPressed = TRUE;
+    m_nPressed = xtpEditBuddy;
     m_nSelected = xtpEditBuddy;
     InvalidateOnBar();
     ::SetCapture(barWindow);

@@ -594,7 +594,7 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
             int frame = 0;
             if (!enabled)
                 frame = 4;
-            else if (edit->GetPressed() && state == partState)
+            else if (edit->GetPressed() == partState)
                 frame = 3;
             else if (state == partState)
                 frame = 2;

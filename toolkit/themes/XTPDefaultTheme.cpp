@@ -593,10 +593,9 @@ void CXTPDefaultTheme::DrawComboButton(CDC* dc, CRect rect, BOOL enabled, BOOL s
 
 void CXTPDefaultTheme::DrawEditSpinButtons(CDC* dc, CXTPControlEdit* edit)
 {
-    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
-    const int state = edit->GetSelectionState();
-    DrawSpinButtons(dc, edit->GetSpinButtonsRect(), edit->GetEnabled(), state != xtpNotSelected,
-                    edit->GetPressed() ? state : 0);
+    // The pressed value names the half held down (4 up, 5 down).
+    DrawSpinButtons(dc, edit->GetSpinButtonsRect(), edit->GetEnabled(), edit->GetSelectionState() != xtpNotSelected,
+                    edit->GetPressed());
 }
 
 void CXTPDefaultTheme::DrawSpinButtons(CDC* dc, CRect spinRect, BOOL enabled, BOOL selected, int pressed)

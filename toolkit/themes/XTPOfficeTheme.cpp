@@ -549,8 +549,8 @@ void CXTPOfficeTheme::DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, cons
     const int middle = spinRect.top + spinRect.Height() / 2;
     const BOOL enabled = edit->GetEnabled() != FALSE;
     const int state = edit->GetSelectionState();
-    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
-    const int pressed = edit->GetPressed() ? state : 0;
+    // The pressed value names the half held down (4 up, 5 down).
+    const int pressed = edit->GetPressed();
     if (enabled && state != xtpNotSelected) {
         XTPFillSkinColor(dc, &spinRect, GetColor(31));
         if (pressed == xtpEditSpinUp)
@@ -579,7 +579,7 @@ void CXTPOfficeTheme::DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit)
         return;
     const BOOL enabled = edit->GetEnabled() != FALSE;
     const BOOL hot = edit->GetSelectionState() == xtpEditBuddy;
-    const BOOL pressed = edit->GetPressed() && hot;
+    const BOOL pressed = edit->GetPressed() == xtpEditBuddy;
     DrawRectangle(dc, button, hot, pressed, enabled, FALSE, FALSE, xtpBarTypeNormal,
                   edit->GetParent() ? edit->GetParent()->GetPosition() : xtpBarTop);
     DrawEditBuddyIcon(dc, edit, edit->GetBuddyButtonId(), button);
