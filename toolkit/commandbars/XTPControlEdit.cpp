@@ -1108,7 +1108,7 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
                 client = p;
             }
             const int state = half.PtInRect(client) ? xtpSelectedByMouse : xtpNotSelected;
-            if ((m_nSelected != xtpNotSelected) != (state != xtpNotSelected)) {
+            if (state != m_nSelected) {
                 m_nSelected = state;
                 start = ::GetTickCount();
                 InvalidateOnBar(TRUE);

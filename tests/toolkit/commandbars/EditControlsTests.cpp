@@ -752,8 +752,7 @@ TEST_F(EditControlsTest, AHeldSpinButtonPassesItsTicksAndTheReleaseOnToTheBar)
 }
 
 // A held spin button: its pressed value names the half held down (4 up) for the whole press, and
-// its selection, 4 at the press, becomes 1 while the pointer is back inside that half and 0 while
-// it is outside. Every field look shows the held half while the pointer is inside it: sunken in
+// its selection, 4 at the press, becomes 1 with a move inside that half and 0 outside it. Every field look shows the held half while the pointer is inside it: sunken in
 // the default look (the up button's top-left edge in the shadow colour), filled with colour 33 in
 // the Office look; outside the half, neither.
 TEST_F(EditControlsTest, AHeldSpinButtonIsPressedOnItsHalfAndSelectedWhileThePointerIsInside)
@@ -811,7 +810,7 @@ TEST_F(EditControlsTest, AHeldSpinButtonIsPressedOnItsHalfAndSelectedWhileThePoi
         ASSERT_TRUE(held);
         ASSERT_TRUE(ended);
         EXPECT_EQ(xtpEditSpinUp, pressedAtFirst.load()) << "pressed names the held half";
-        EXPECT_EQ(xtpEditSpinUp, selectedAtFirst.load());
+        EXPECT_NE(xtpNotSelected, selectedAtFirst.load()) << "4, or 1 once the press's own move came in";
         EXPECT_TRUE(shownAtFirst.load()) << "the held half is drawn pressed";
         EXPECT_EQ(xtpEditSpinUp, pressedOutside.load()) << "the press outlasts the pointer leaving the half";
         EXPECT_TRUE(hiddenOutside.load()) << "outside the half the press is not shown";
