@@ -19,11 +19,10 @@
 
 #include "CommandBarsTestSupport.h"
 
-#include <concepts>
 #include <gtest/gtest.h>
 
 #include <climits>
-
+#include <concepts>
 #include <vector>
 
 namespace {
