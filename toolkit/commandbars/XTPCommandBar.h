@@ -161,11 +161,6 @@ public:
     // A right-button release inside one of this root bar's popups (screen point).
     virtual void OnBarContextMenu(CXTPCommandBar* /*bar*/, CPoint /*screen*/) {}
     virtual CXTPCommandBar* CloneBar(BOOL recursive = FALSE);
-    // The wheel offered to a ribbon bar (forward: the wheel turned towards the user); TRUE takes it.
-    virtual BOOL OnMouseWheel(BOOL /*forward*/) { return FALSE; }
-    using CWnd::OnMouseWheel;
-    // After the command bars merged a loaded bar list into this bar (or added it from the list).
-    virtual void OnLoaded() {}
     // What the command bars ask of a bar that may paint the frame's caption (a ribbon, which lives
     // in a library built above this one and answers by overriding these; any other bar paints no
     // caption). IsRectOnGlass: whether the bar draws the rectangle on a caption on desktop glass

@@ -361,16 +361,25 @@ void CXTPBarStateInfo::LoadState(const wchar_t* profileName)
         CXTPToolBarInfo info;
         if (!info.LoadState(profileName, i))
             break;
-        // Docked positions are scaled too (a dock bar grows and shrinks with the frame on the
-        // screen), but they are places in the dock bar, not on a screen: no monitor's work area
-        // limits them (a task bar at the top would push a bar docked at row 0 down by its height).
-        // The markers of an unknown place (-1, -1 and 0, 0) stay what they are.
+        // Docked positions are scaled too and kept an icon's size short of the work area's right
+        // and bottom edges, but never pushed right or down: a task bar at the top would move a
+        // bar docked at row 0 down by its height. Where a docked bar lands comes from its dock
+        // rectangle at the frame's next layout anyway. The markers of an unknown place (-1, -1
+        // and 0, 0) stay what they are.
         if (info.pointPos != CPoint(XTP_BARINFO_NO_POS, XTP_BARINFO_NO_POS)) {
             if (info.bFloating) {
                 ScalePoint(info.pointPos);
-            } else if (m_bScaling) {
-                info.pointPos.x = ::MulDiv(info.pointPos.x, m_sizeScreen.cx, m_sizeSaved.cx);
-                info.pointPos.y = ::MulDiv(info.pointPos.y, m_sizeScreen.cy, m_sizeSaved.cy);
+            } else {
+                if (m_bScaling) {
+                    info.pointPos.x = ::MulDiv(info.pointPos.x, m_sizeScreen.cx, m_sizeSaved.cx);
+                    info.pointPos.y = ::MulDiv(info.pointPos.y, m_sizeScreen.cy, m_sizeSaved.cy);
+                }
+                MONITORINFO monitor = {};
+                monitor.cbSize = sizeof(monitor);
+                if (::GetMonitorInfoW(::MonitorFromPoint(info.pointPos, MONITOR_DEFAULTTONEAREST), &monitor)) {
+                    info.pointPos.x = std::min<LONG>(info.pointPos.x, monitor.rcWork.right - ::GetSystemMetrics(SM_CXICON));
+                    info.pointPos.y = std::min<LONG>(info.pointPos.y, monitor.rcWork.bottom - ::GetSystemMetrics(SM_CYICON));
+                }
             }
         }
         if (info.pointMRUFloatPos != CPoint(0, 0))

@@ -302,20 +302,6 @@ public:
     int GetExecuteOnPressInterval() const { return m_nExecuteOnPressInterval; }
     void SetExecuteOnPressInterval(int interval) { m_nExecuteOnPressInterval = interval; }
     void SetIconSize(CSize size) { m_szIcon = size; }
-    // The label in front of an edit or combo field, measured by the paint manager; the changed
-    // flag tells the control's own layout to move its field.
-    int GetLabelWidth() const { return m_nLabelWidth; }
-    void SetLabelWidth(int width)
-    {
-        if (m_nLabelWidth != width)
-            m_bLabelWidthChanged = TRUE;
-        m_nLabelWidth = width;
-    }
-    BOOL IsLabelWidthChanged() const { return m_bLabelWidthChanged; }
-    void ClearLabelWidthChanged() { m_bLabelWidthChanged = FALSE; }
-    // The width of a combo box's drop-down button, measured with the control's height.
-    int GetDropDownButtonWidth() const { return m_nDropDownButtonWidth; }
-    void SetDropDownButtonWidth(int width) { m_nDropDownButtonWidth = width; }
     // The size a ribbon group gives the control (a button style: 0 not managed, 4 large, 3 small
     // with caption, 2 icon only); it stands after the control's own styles in the effective style.
     int GetRibbonSizeLevel() const { return m_buttonKindStyle; }
@@ -455,9 +441,6 @@ protected:
     int m_nHeight = 0;
     int m_nExecuteOnPressInterval = 0;
     CSize m_szIcon;
-    int m_nLabelWidth = 0;
-    BOOL m_bLabelWidthChanged = FALSE;
-    int m_nDropDownButtonWidth = 0;
     CXTPRibbonGroup* m_pRibbonGroup = nullptr;    // not owned: the group lists this control
 };
 

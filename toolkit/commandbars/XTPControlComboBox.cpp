@@ -1134,8 +1134,7 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
         EndEditWindow(TRUE);
     }
-    const BOOL labelMoved = IsLabelWidthChanged();
-    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
+    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending)
         return;
     m_rcControl = rect;
     if (!barWindow)
@@ -1168,7 +1167,6 @@ void CXTPControlComboBox::SetRect(int left, int top, int right, int bottom)
     ::SetWindowPos(m_pEdit->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                        (IsWindowShowable() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    ClearLabelWidthChanged();
     m_bReplacePending = FALSE;
 }
 

@@ -227,6 +227,17 @@ public:
     void SetEditStyle(DWORD style) { m_dwEditStyle = style; }
     DWORD GetEditStyle() const { return m_dwEditStyle; }
     CXTPControlComboBoxEditCtrl* GetEditCtrl() const { return m_pEdit; }
+    // The label in front of the field and the drop-down button's width, both measured by the
+    // paint manager; a new label width moves the box at the next layout, as an edit's does.
+    int GetLabelWidth() const { return m_nLabelWidth; }
+    void SetLabelWidth(int width)
+    {
+        if (m_nLabelWidth != width)
+            m_bReplacePending = TRUE;
+        m_nLabelWidth = width;
+    }
+    int GetDropDownButtonWidth() const { return m_nDropDownButtonWidth; }
+    void SetDropDownButtonWidth(int width) { m_nDropDownButtonWidth = width; }
     BOOL HasTextBox() const { return m_pEdit && m_pEdit->GetSafeHwnd(); }
 
     // Called by the text box.
@@ -248,6 +259,8 @@ protected:
     int m_nLastSel = -1;
     CString m_strLastText;
     BOOL m_bReplacePending = FALSE;
+    int m_nLabelWidth = 0;
+    int m_nDropDownButtonWidth = 0;
     CString m_strEditHint;
     BOOL m_bAutoComplete = FALSE;
     BOOL m_bIgnoreAutoComplete = FALSE;
@@ -266,3 +279,30 @@ protected:
     BOOL m_bHintShowing = FALSE;
     BOOL m_bCompleting = FALSE;   // while the completed text replaces the typed one
 };
+
+// The label width of a control with a field (an edit or a combo box), which the paint manager
+// measures and the field's painters and layouts read; any other control has no label: 0, and
+// setting it does nothing.
+inline int XTPFieldLabelWidth(const CXTPControl* control)
+{
+    if (auto* edit = dynamic_cast<const CXTPControlEdit*>(control))
+        return edit->GetLabelWidth();
+    if (auto* combo = dynamic_cast<const CXTPControlComboBox*>(control))
+        return combo->GetLabelWidth();
+    return 0;
+}
+
+inline void XTPSetFieldLabelWidth(CXTPControl* control, int width)
+{
+    if (auto* edit = dynamic_cast<CXTPControlEdit*>(control))
+        edit->SetLabelWidth(width);
+    else if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control))
+        combo->SetLabelWidth(width);
+}
+
+// A combo box's drop-down button width; 0 for any other control.
+inline int XTPDropDownButtonWidth(const CXTPControl* control)
+{
+    auto* combo = dynamic_cast<const CXTPControlComboBox*>(control);
+    return combo ? combo->GetDropDownButtonWidth() : 0;
+}

@@ -628,8 +628,7 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
          ::GetParent(m_pEdit->GetSafeHwnd()) != barWindow)) {
         EndEditWindow(TRUE);
     }
-    const BOOL labelMoved = IsLabelWidthChanged();
-    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending && !labelMoved)
+    if (rect == m_rcControl && m_pEdit->GetSafeHwnd() && !m_bReplacePending)
         return;
     m_rcControl = rect;
     if (!barWindow)
@@ -665,7 +664,6 @@ void CXTPControlEdit::SetRect(int left, int top, int right, int bottom)
     ::SetWindowPos(m_pEdit->GetSafeHwnd(), nullptr, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                        (IsWindowShowable() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    ClearLabelWidthChanged();
     m_bReplacePending = FALSE;
 }
 
@@ -1073,7 +1071,9 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
                           : CRect(spin.left, spin.CenterPoint().y, spin.right, spin.bottom);
     const int pressedState = up ? static_cast<int>(xtpEditSpinUp) : static_cast<int>(xtpEditSpinDown);
     const int direction = up ? 1 : -1;
-    m_nPressed = TRUE;
+    // The pressed value names the half held down for the whole press; the selection then only
+    // tells whether the pointer is inside that half (1) or not (0).
+    m_nPressed = pressedState;
     m_nSelected = pressedState;
     InvalidateOnBar();
     OnSpin(1, direction);
@@ -1108,9 +1108,8 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
                 client = p;
             }
             const int state = half.PtInRect(client) ? xtpSelectedByMouse : xtpNotSelected;
-            const int shown = state ? pressedState : xtpNotSelected;
-            if ((m_nSelected != xtpNotSelected) != (shown != xtpNotSelected)) {
-                m_nSelected = shown;
+            if (state != m_nSelected) {
+                m_nSelected = state;
                 start = ::GetTickCount();
                 InvalidateOnBar(TRUE);
             }
@@ -1157,7 +1156,7 @@ void CXTPControlEdit::TrackBuddyButton()
     if (GetParent() != bar || !::IsWindow(barWindow) || bar->GetSafeHwnd() != barWindow)
         return;
     const CRect buddy = GetBuddyButtonRect();
-    m_nPressed = TRUE;
+    m_nPressed = xtpEditBuddy;
     m_nSelected = xtpEditBuddy;
     InvalidateOnBar();
     ::SetCapture(barWindow);

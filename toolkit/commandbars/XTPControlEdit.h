@@ -265,6 +265,15 @@ public:
     void SetTextLimit(int limit);
     void SetEditStyle(DWORD style) { m_dwEditStyle = style; }
     CXTPControlEditCtrl* GetEditCtrl() const { return m_pEdit; }
+    // The label in front of the field, measured by the paint manager; a new width moves the box
+    // at the next layout.
+    int GetLabelWidth() const { return m_nLabelWidth; }
+    void SetLabelWidth(int width)
+    {
+        if (m_nLabelWidth != width)
+            m_bReplacePending = TRUE;
+        m_nLabelWidth = width;
+    }
     // The text before editing began (Esc brings it back).
     const CString& GetTextBeforeEditing() const { return m_strLastText; }
 
@@ -284,6 +293,7 @@ protected:
     CXTPControlEditCtrl* m_pEdit = nullptr;                        // owned
     BOOL m_bShowLabel = FALSE;
     BOOL m_bReadOnly = FALSE;
+    int m_nLabelWidth = 0;
     BOOL m_bReplacePending = FALSE;
     CString m_strEditHint;
     BOOL m_bFocused = FALSE;

@@ -111,6 +111,23 @@ BOOL CXTPDialogBar::CControlCaptionPopup::SetPopupOpen(BOOL open)
     return CXTPControlPopup::SetPopupOpen(open);
 }
 
+void CXTPDialogBar::CCaptionPopupBar::UpdatePopupDirection()
+{
+    CXTPPopupBar::UpdatePopupDirection();
+    CXTPControl* control = GetParentControl();
+    CXTPCommandBar* parentBar = control ? control->GetParent() : nullptr;
+    if (!parentBar || (GetDirection() & xtpPopupDown))
+        return;
+    // Docked at a side, a bar's popups open beside their control; the caption strip runs across
+    // the bar's top on every side, so its menu drops below it there too. The left bit (the
+    // control's left-popup flag) keeps the menu's right edge at the caption's.
+    CRect exclude = control->GetRect();
+    AdjustExcludeRect(exclude, FALSE);
+    if (parentBar->GetSafeHwnd())
+        parentBar->ClientToScreen(&exclude);
+    SetPlacement((GetDirection() & xtpPopupLeft) | xtpPopupDown, exclude, CPoint(exclude.left, exclude.bottom));
+}
+
 // ---- the bar -------------------------------------------------------------------------------------------
 
 CXTPDialogBar::CXTPDialogBar()

@@ -38,6 +38,8 @@ public:
     class CCaptionPopupBar : public CXTPPopupBar {
     public:
         CCaptionPopupBar() = default;
+        // Below the caption, its right edge at the caption's, on every side the bar docks at.
+        void UpdatePopupDirection() override;
     };
 
     CXTPDialogBar();

@@ -134,7 +134,10 @@ public:
     virtual void SwitchMDIMenu(UINT menuId, CMenu* menu = nullptr);
     // Adds or removes the system-menu popup and the three MDI buttons for the active child.
     virtual void UpdateMdiButtons();
-    virtual BOOL IsMdiMenuSwitchBlocked() const { return FALSE; }
+    // The wheel offered to a ribbon, the site's menu bar (forward: the wheel turned towards the
+    // user); TRUE takes it.
+    virtual BOOL OnMouseWheel(BOOL /*forward*/) { return FALSE; }
+    using CXTPToolBar::OnMouseWheel;
 
     // ---- overrides ----
     void Reset(BOOL ask) override;

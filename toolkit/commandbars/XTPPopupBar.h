@@ -217,6 +217,14 @@ protected:
     void ShowTearOffToolBar(BOOL inside, CPoint point);
     void MoveTearOffBar(CPoint point);
     void TrackResize();
+    // For a popup whose placement departs from UpdatePopupDirection's general rule: the direction
+    // bits, the screen rectangle kept clear and the anchor, set together.
+    void SetPlacement(int direction, const CRect& exclude, CPoint anchor)
+    {
+        m_popupFlags = direction;
+        m_rcExclude = exclude;
+        m_ptPopup = anchor;
+    }
 
     DECLARE_MESSAGE_MAP()
 

@@ -163,16 +163,6 @@ public:
     // The splitter between group index and index + 1 (client coordinates); empty when none.
     CRect GetSplitterRect(int index) const;
 
-    // ---- fields the groups and the control share ----
-    BOOL m_bUserAction = FALSE;        // a click on the control's tabs
-    BOOL m_bUserAction2 = FALSE;       // the same, also held during a group move
-    BOOL m_bDelayLayout = FALSE;       // a relayout was asked for while locked
-    BOOL m_bLockUpdate = FALSE;        // groups neither redraw nor lay out the client
-    BOOL m_bAllowReorder = TRUE;
-    BOOL m_bShowNewDocumentTab = FALSE;
-    int m_nNewDocumentCommand = XTP_ID_WORKSPACE_NEWDOCUMENT;
-    CXTPMarkupContext* m_pMarkupContext = nullptr;    // not owned
-
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PaintClient(CDC* pDC);
@@ -192,11 +182,15 @@ protected:
         CXTPTabClientWnd* m_pClient;    // not owned
     };
 
+    // ---- fields, in order (the groups and the control share the first four) ----
+    BOOL m_bUserAction = FALSE;                         // a click on the control's tabs
+    BOOL m_bUserAction2 = FALSE;                        // the same, also held during a group move
+    BOOL m_bDelayLayout = FALSE;                        // a relayout was asked for while locked
+    BOOL m_bLockUpdate = FALSE;                         // groups neither redraw nor lay out the client
     std::vector<CWorkspace*> m_arrWorkspace;            // owned, first to last
     CWorkspace* m_pControlWorkspace = nullptr;          // not owned (the control's)
     BOOL m_bControlHosted = FALSE;
     CMDIFrameWnd* m_pFrame = nullptr;                   // not owned
-    CXTPCommandBars* m_pCommandBars = nullptr;          // not owned
     BOOL m_bRefreshing = FALSE;
     CXTPTabPaintManager* m_pPaintManager = nullptr;     // owned
     int m_nPaintTheme = 0;
@@ -205,13 +199,18 @@ protected:
     HCURSOR m_hCursorDrop = nullptr;                    // shared system cursor
     HCURSOR m_hCursorNoDrop = nullptr;                  // shared system cursor
     BOOL m_bEnableGroups = FALSE;
+    BOOL m_bAllowReorder = TRUE;
     int m_nSplitterSize = 4;
+    CXTPMarkupContext* m_pMarkupContext = nullptr;      // not owned
+    BOOL m_bShowNewDocumentTab = FALSE;
+    int m_nNewDocumentCommand = XTP_ID_WORKSPACE_NEWDOCUMENT;
     CRect m_rcDragFrame;
     CWorkspace* m_pDropTarget = nullptr;                // not owned
     int m_nDropKind = xtpTabClientDropNone;
     CRect m_rcLastDragFrame;                            // screen coordinates
     CSize m_szLastDragFrame;
     HDC m_hDragDC = nullptr;                            // the desktop's, released by EndDragFrame
+    CXTPCommandBars* m_pCommandBars = nullptr;          // not owned
     int m_nReorderDepth = 0;                            // reorder drags running
     // False once this object is destroyed: a reorder drag's loop may dispatch the close of the
     // frame, which may delete this client with it (or leave it for a later frame).

@@ -111,7 +111,8 @@ public:
     // Makes (or converts) the window: a child of parent when docked, a popup owned by it when
     // floating. FALSE only when the window cannot be made.
     virtual BOOL CreateBarWindow(CWnd* parent, BOOL floating);
-    virtual void OnStateChanged() {}
+    // After the command bars merged a loaded bar list into this bar (or added it from the list).
+    virtual void OnLoaded() {}
     virtual BOOL NeedsSaving();
     // Takes over a toolbar read from the saved state (XTPCommandBarsState.cpp).
     virtual void MergeLoadedState(CXTPToolBar* loaded, BOOL silent);

@@ -8,6 +8,7 @@
 #include "toolkit/ribbon/XTPRibbonGroup.h"
 
 #include "framework/window/Dc.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControls.h"
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/ribbon/XTPRibbonBar.h"
@@ -459,8 +460,8 @@ void CXTPRibbonGroup::EndLayout(CDC* /*dc*/)
             for (const XTP_RIBBON_CONTROL_LAYOUT& other : records)
                 if ((other.pControl->GetType() == xtpControlComboBox || other.pControl->GetType() == xtpControlEdit) &&
                     other.rcControl.left == records[i].rcControl.left && other.rcControl.right == records[i].rcControl.right)
-                    widest = std::max(widest, other.pControl->GetLabelWidth());
-            control->SetLabelWidth(widest);
+                    widest = std::max(widest, XTPFieldLabelWidth(other.pControl));
+            XTPSetFieldLabelWidth(control, widest);
         }
     }
     for (size_t i = 0; i < records.size(); i++) {

@@ -530,10 +530,10 @@ CSize CXTPRibbonTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
         return size;
     CXTPFontDC font(dc, &m_fontCommandBar);
     CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    field.left = std::min(field.right, field.left + XTPFieldLabelWidth(control));
     FillEditField(dc, control, field);
 
-    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const int buttonWidth = std::min(XTPDropDownButtonWidth(control), static_cast<int>(field.Width()));
     const CRect arrowRect(field.right - buttonWidth, field.top + 1, field.right, field.bottom - 1);
     const BOOL enabled = control->GetEnabled() != 0;
     const BOOL dropped = control->IsPopupOpen();
@@ -570,7 +570,7 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
     if (!dc || !draw)
         return size;
     CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth() + (control->GetEnabled() ? 0 : 1));
+    field.left = std::min(field.right, field.left + XTPFieldLabelWidth(control) + (control->GetEnabled() ? 0 : 1));
     FillEditField(dc, control, field);
 
     auto* edit = dynamic_cast<CXTPControlEdit*>(control);
@@ -594,7 +594,7 @@ CSize CXTPRibbonTheme::DrawControlEdit(CDC* dc, CXTPControl* control, BOOL draw)
             int frame = 0;
             if (!enabled)
                 frame = 4;
-            else if (edit->GetPressed() && state == partState)
+            else if (edit->GetPressed() == partState)
                 frame = 3;
             else if (state == partState)
                 frame = 2;

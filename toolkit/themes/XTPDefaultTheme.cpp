@@ -498,7 +498,7 @@ CSize CXTPDefaultTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOO
 static CRect FieldRect(CXTPControl* control)
 {
     CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    field.left = std::min(field.right, field.left + XTPFieldLabelWidth(control));
     return field;
 }
 
@@ -546,7 +546,7 @@ CSize CXTPDefaultTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL 
         inside.DeflateRect(1, 1);
         dc->FillSolidRect(&inside, GetEditBackgroundColor(control));
     }
-    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const int buttonWidth = std::min(XTPDropDownButtonWidth(control), static_cast<int>(field.Width()));
     if (auto* combo = dynamic_cast<CXTPControlComboBox*>(control)) {
         CXTPFontDC font(dc, &m_fontSecond);
         combo->DrawText(dc, CRect(field.left + 3, field.top + 1, field.right - buttonWidth + 1, field.bottom - 1));
@@ -593,10 +593,9 @@ void CXTPDefaultTheme::DrawComboButton(CDC* dc, CRect rect, BOOL enabled, BOOL s
 
 void CXTPDefaultTheme::DrawEditSpinButtons(CDC* dc, CXTPControlEdit* edit)
 {
-    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
-    const int state = edit->GetSelectionState();
-    DrawSpinButtons(dc, edit->GetSpinButtonsRect(), edit->GetEnabled(), state != xtpNotSelected,
-                    edit->GetPressed() ? state : 0);
+    // The pressed value names the half held down (4 up, 5 down).
+    DrawSpinButtons(dc, edit->GetSpinButtonsRect(), edit->GetEnabled(), edit->GetSelectionState() != xtpNotSelected,
+                    edit->GetPressed());
 }
 
 void CXTPDefaultTheme::DrawSpinButtons(CDC* dc, CRect spinRect, BOOL enabled, BOOL selected, int pressed)

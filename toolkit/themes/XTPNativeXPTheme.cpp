@@ -588,7 +588,8 @@ void CXTPNativeXPTheme::DrawEditSpinButtons(CDC* dc, CXTPControlEdit* edit)
     const CRect up(spin.left, spin.top, spin.right, middle);
     const CRect down(spin.left, middle, spin.right, spin.bottom);
     const int selected = edit->GetSelectionState();
-    const int pressed = edit->GetPressed() ? selected : 0;
+    // Pressed (4 up, 5 down) shows while the control is selected; hot, the half the selection names.
+    const int pressed = selected != xtpNotSelected ? edit->GetPressed() : 0;
     const BOOL enabled = edit->GetEnabled();
     auto stateOf = [&](int half) { return !enabled ? 4 : pressed == half ? 3 : selected == half ? 2 : 1; };
     const HDC hdc = dc->GetSafeHdc();

@@ -505,7 +505,7 @@ CSize CXTPOfficeTheme::DrawControlOnPopupBar(CDC* dc, CXTPControl* control, BOOL
 static CRect OfficeFieldRect(CXTPControl* control)
 {
     CRect field = control->GetRect();
-    field.left = std::min(field.right, field.left + control->GetLabelWidth());
+    field.left = std::min(field.right, field.left + XTPFieldLabelWidth(control));
     return field;
 }
 
@@ -549,8 +549,8 @@ void CXTPOfficeTheme::DrawOfficeSpinButtons(CDC* dc, CXTPControlEdit* edit, cons
     const int middle = spinRect.top + spinRect.Height() / 2;
     const BOOL enabled = edit->GetEnabled() != FALSE;
     const int state = edit->GetSelectionState();
-    // The selection state names the half under the pointer (4 up, 5 down); pressed, that half.
-    const int pressed = edit->GetPressed() ? state : 0;
+    // The pressed value names the half held down (4 up, 5 down).
+    const int pressed = edit->GetPressed();
     if (enabled && state != xtpNotSelected) {
         XTPFillSkinColor(dc, &spinRect, GetColor(31));
         if (pressed == xtpEditSpinUp)
@@ -579,7 +579,7 @@ void CXTPOfficeTheme::DrawOfficeBuddyButton(CDC* dc, CXTPControlEdit* edit)
         return;
     const BOOL enabled = edit->GetEnabled() != FALSE;
     const BOOL hot = edit->GetSelectionState() == xtpEditBuddy;
-    const BOOL pressed = edit->GetPressed() && hot;
+    const BOOL pressed = edit->GetPressed() == xtpEditBuddy;
     DrawRectangle(dc, button, hot, pressed, enabled, FALSE, FALSE, xtpBarTypeNormal,
                   edit->GetParent() ? edit->GetParent()->GetPosition() : xtpBarTop);
     DrawEditBuddyIcon(dc, edit, edit->GetBuddyButtonId(), button);
@@ -595,7 +595,7 @@ CSize CXTPOfficeTheme::DrawControlComboBox(CDC* dc, CXTPControl* control, BOOL d
     const BOOL enabled = control->GetEnabled() != FALSE;
     const BOOL dropped = control->IsPopupOpen();
     const COLORREF background = GetEditBackgroundColor(control);
-    const int buttonWidth = std::min(control->GetDropDownButtonWidth(), static_cast<int>(field.Width()));
+    const int buttonWidth = std::min(XTPDropDownButtonWidth(control), static_cast<int>(field.Width()));
     const CRect button(field.right - buttonWidth, field.top, field.right, field.bottom);
     const CXTPCommandBar* bar = control->GetParent();
     if (!enabled) {

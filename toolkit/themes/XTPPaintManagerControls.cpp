@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -801,7 +802,7 @@ static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl
             XTPSetSkinTextColor(target, paintManager->GetRectangleTextColor(FALSE, FALSE, enabled, FALSE, FALSE,
                                                                      BarType(control), BarPosition(control)));
             const int left = rect.left + (icon ? 6 + iconSize.cx : 2);
-            CRect captionRect(left, rect.top, rect.left + control->GetLabelWidth(), rect.bottom);
+            CRect captionRect(left, rect.top, rect.left + XTPFieldLabelWidth(control), rect.bottom);
             UINT format = DT_LEFT;
             CString caption = control->GetCaption();
             if (!paintManager->AreKeyboardCuesShown(bar)) {
@@ -821,8 +822,8 @@ static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl
         if (captionVisible)
             height = std::max(height, SpaceHeight(target, paintManager->GetCommandBarRegularFont()) + 7);
     }
-    if (combo)
-        control->SetDropDownButtonWidth(std::max(::MulDiv(height, 9, 14) + 1, 15));
+    if (auto* comboBox = dynamic_cast<CXTPControlComboBox*>(control))
+        comboBox->SetDropDownButtonWidth(std::max(::MulDiv(height, 9, 14) + 1, 15));
 
     CRect extent(0, 0, 0, 0);
     {
@@ -832,10 +833,10 @@ static CSize DrawFieldLabel(CXTPPaintManager* paintManager, CDC* dc, CXTPControl
     CSize size;
     if (onPopup) {
         const int column = paintManager->GetIconColumnWidth(bar);
-        control->SetLabelWidth(column + paintManager->m_nTextGap + extent.Width() + 5);
+        XTPSetFieldLabelWidth(control, column + paintManager->m_nTextGap + extent.Width() + 5);
         size = CSize(control->GetWidth() + column, height);
     } else {
-        control->SetLabelWidth((icon ? iconSize.cx + 4 : 0) + (captionVisible ? extent.Width() + 5 : 0));
+        XTPSetFieldLabelWidth(control, (icon ? iconSize.cx + 4 : 0) + (captionVisible ? extent.Width() + 5 : 0));
         if (icon)
             height = std::max(height, static_cast<int>(control->GetButtonSize().cy));
         size = CSize(control->GetWidth(), height);

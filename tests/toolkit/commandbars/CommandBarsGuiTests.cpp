@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
+#include <concepts>
 #include <vector>
 
 namespace {
@@ -305,7 +305,7 @@ TEST_F(CommandBarsFrameTest, ThemeRedrawAndRemovingAllToolBarsLeaveTheLayoutUnlo
 // another toolbar of that type: the ribbon is the site's menu bar.
 TEST_F(CommandBarsFrameTest, TheWheelGoesToARibbonMenuBarOnly)
 {
-    auto* other = new CWheelCountingBar<CXTPToolBar>;
+    auto* other = new CXTPToolBar;
     ASSERT_TRUE(bars->AddToolBar(other, L"Other", xtpBarTop));
     other->SetType(3);
     auto* menuBar = new CWheelCountingBar<CXTPMenuBar>;
@@ -315,15 +315,32 @@ TEST_F(CommandBarsFrameTest, TheWheelGoesToARibbonMenuBarOnly)
     MSG wheel{hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(200, 200), 0, {}};
     menuBar->SetType(xtpBarTypeMenuBar);
     EXPECT_FALSE(bars->PreTranslateFrameMessage(&wheel)) << "a menu bar that is no ribbon";
-    EXPECT_EQ(0, other->turns) << "a toolbar of the ribbon's type that is not the menu bar";
 
     menuBar->SetType(3);
     EXPECT_TRUE(bars->PreTranslateFrameMessage(&wheel));
     EXPECT_EQ(1, menuBar->turns);
     EXPECT_TRUE(menuBar->lastForward) << "a wheel turned towards the user";
-    EXPECT_EQ(0, other->turns);
     bars->RemoveToolBar(menuBar);
     bars->RemoveToolBar(other);
+}
+
+// The load's end and the wheel are slots of the bars that use them: a toolbar's (the command
+// bars tell each loaded toolbar) and the menu bar's (the wheel goes to the site's menu bar), not
+// every bar's.
+template <class TBar>
+concept TakesTheWheel = requires(TBar& bar) {
+    { bar.OnMouseWheel(TRUE) } -> std::same_as<BOOL>;
+};
+template <class TBar>
+concept HearsOfTheLoad = requires(TBar& bar) { bar.OnLoaded(); };
+
+TEST(CommandBarSlots, TheLoadIsAToolbarsSlotAndTheWheelAMenuBars)
+{
+    EXPECT_FALSE(HearsOfTheLoad<CXTPCommandBar>);
+    EXPECT_TRUE(HearsOfTheLoad<CXTPToolBar>);
+    EXPECT_FALSE(TakesTheWheel<CXTPCommandBar>);
+    EXPECT_FALSE(TakesTheWheel<CXTPToolBar>);
+    EXPECT_TRUE(TakesTheWheel<CXTPMenuBar>);
 }
 
 TEST_F(CommandBarsFrameTest, CustomizeModeShowsTheCuesAndMarksTheOptions)

@@ -372,11 +372,10 @@ TEST_F(CommandBarsStateMergeTest, ASavedScreenSizeScalesDockedPositionsToo)
     EXPECT_EQ(CPoint(300, 150), state.m_arrBarInfo[1].pointPos) << "the floating bar's position";
 }
 
-// A docked bar's position is a place in its dock bar, not on a screen: no monitor's work area
-// limits it, scaled or not (a dock bar wider than the screen, under a frame that spans two, kept
-// its bars only up to the screen's right edge less an icon). A floating bar's still stays inside
-// the work area.
-TEST_F(CommandBarsStateMergeTest, Bug_ADockedPositionIsNotLimitedToAScreensWorkArea)
+// Every loaded position, scaled to the screen first, stays at most an icon's size left of the
+// work area's right edge and above its bottom edge; a docked bar at row 0 is not pushed away from
+// the screen's corner.
+TEST_F(CommandBarsStateMergeTest, LoadedPositionsStayAnIconInsideTheWorkAreasFarEdges)
 {
     CWinApp* profile = AfxGetApp();
     ASSERT_NE(nullptr, profile);
@@ -384,6 +383,8 @@ TEST_F(CommandBarsStateMergeTest, Bug_ADockedPositionIsNotLimitedToAScreensWorkA
     const int cy = ::GetSystemMetrics(SM_CYSCREEN);
     RECT work{};
     ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const int right = work.right - ::GetSystemMetrics(SM_CXICON);
+    const int bottom = work.bottom - ::GetSystemMetrics(SM_CYICON);
     struct Case {
         const char* what;
         int savedCx, savedCy;   // the saved screen size
@@ -391,11 +392,12 @@ TEST_F(CommandBarsStateMergeTest, Bug_ADockedPositionIsNotLimitedToAScreensWorkA
         CPoint saved, loaded;
     };
     const Case cases[] = {
-        {"docked, same screen", cx, cy, FALSE, {cx + 200, 0}, {cx + 200, 0}},
+        {"docked, past the right edge", cx, cy, FALSE, {cx + 200, 0}, {right, 0}},
         {"docked, row 0 at the left", cx, cy, FALSE, {0, 0}, {0, 0}},
-        {"docked, a screen twice as large", 2 * cx, 2 * cy, FALSE, {2 * cx + 400, 2 * cy}, {cx + 200, cy}},
-        {"floating, same screen", cx, cy, TRUE, {cx + 200, 10},
-         {work.right - ::GetSystemMetrics(SM_CXICON), std::max<int>(work.top, 10)}},
+        {"docked, inside", cx, cy, FALSE, {100, 20}, {100, 20}},
+        {"docked, a screen twice as large", 2 * cx, 2 * cy, FALSE, {2 * cx + 400, 2 * cy}, {right, bottom}},
+        {"docked, a screen twice as large, inside", 2 * cx, 2 * cy, FALSE, {200, 40}, {100, 20}},
+        {"floating, past the right edge", cx, cy, TRUE, {cx + 200, 10}, {right, std::max<int>(work.top, 10)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -1303,6 +1304,56 @@ TEST_F(DialogBarTest, CaptionMenuAndActiveState)
     frame->SetFocus();
     bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
     EXPECT_FALSE(bar->IsActive());
+}
+
+// The caption menu opens below the caption, its right edge at the caption's right edge, wherever
+// the bar is: docked at a side too, where a bar's popups otherwise open beside their control.
+TEST_F(DialogBarTest, TheCaptionMenuOpensBelowTheCaptionOnEverySide)
+{
+    ASSERT_TRUE(BringToForeground(frame->GetSafeHwnd()));
+    const struct {
+        const char* side;
+        XTPBarPosition position;
+    } sides[] = {
+        {"top", xtpBarTop}, {"left", xtpBarLeft}, {"right", xtpBarRight}, {"bottom", xtpBarBottom},
+        {"floating", xtpBarFloating},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.side);
+        auto* bar = static_cast<CXTPDialogBar*>(
+            commandBars->CreateToolBar(L"Properties", side.position, RUNTIME_CLASS(CXTPDialogBar)));
+        ASSERT_NE(nullptr, bar);
+        CWnd hosted;
+        hosted.CreateEx(0, L"EDIT", L"hosted", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), bar, 1);
+        bar->SetChild(&hosted);
+        bar->SetDockingClientSize(CSize(160, 120));
+        bar->GetCaptionPopupBar()->GetControls()->Add(xtpControlButton, 7201);
+        commandBars->RelayoutFrame();
+        bar->RecalcLayout();
+        PumpPending();
+        CXTPControl* caption = nullptr;
+        for (int i = 0; i < bar->GetControlCount(); ++i)
+            if (bar->GetControl(i)->GetID() == XTP_ID_DIALOGBAR_CAPTION)
+                caption = bar->GetControl(i);
+        ASSERT_NE(nullptr, caption);
+        CRect captionRect = caption->GetRect();
+        ASSERT_FALSE(captionRect.IsRectEmpty());
+        bar->ClientToScreen(&captionRect);
+        ASSERT_TRUE(ClickAt({captionRect.CenterPoint().x, captionRect.CenterPoint().y}));
+        CXTPPopupBar* menu = bar->GetCaptionPopupBar();
+        ASSERT_TRUE(PumpUntil([&] { return menu->IsTrackingMode() && ::IsWindowVisible(menu->GetSafeHwnd()); }))
+            << "the caption menu did not open";
+        const CRect opened = ScreenRect(menu);
+        EXPECT_GE(opened.top, captionRect.bottom - 1) << "menu at " << opened.top << ", caption bottom " << captionRect.bottom;
+        EXPECT_LE(std::abs(opened.right - captionRect.right), 1)
+            << "menu right " << opened.right << ", caption right " << captionRect.right;
+        CXTPCommandBars::EndAllTracking();
+        ASSERT_TRUE(PumpUntil([&] { return !menu->IsTrackingMode(); }));
+        bar->SetChild(nullptr);
+        hosted.DestroyWindow();
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
 }
 
 // Only the caption strip is the bar's for the mouse manager. A click in the hosted window while

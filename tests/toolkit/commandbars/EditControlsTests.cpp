@@ -751,6 +751,77 @@ TEST_F(EditControlsTest, AHeldSpinButtonPassesItsTicksAndTheReleaseOnToTheBar)
     EXPECT_FALSE(edit->GetPressed());
 }
 
+// A held spin button: its pressed value names the half held down (4 up) for the whole press, and
+// its selection, 4 at the press, becomes 1 with a move inside that half and 0 outside it. Every field look shows the held half while the pointer is inside it: sunken in
+// the default look (the up button's top-left edge in the shadow colour), filled with colour 33 in
+// the Office look; outside the half, neither.
+TEST_F(EditControlsTest, AHeldSpinButtonIsPressedOnItsHalfAndSelectedWhileThePointerIsInside)
+{
+    struct Theme {
+        const char* name;
+        int number;
+    };
+    for (const Theme& theme : {Theme{"default", xtpThemeDefault}, Theme{"office", xtpThemeOffice}}) {
+        SCOPED_TRACE(theme.name);
+        CXTPPaintManager* paintManager = CreatePaintTheme(theme.number);
+        ASSERT_NE(nullptr, paintManager);
+        paintManager->RefreshMetrics();
+        const COLORREF heldColour = paintManager->GetColor(theme.number == xtpThemeDefault ? COLOR_BTNSHADOW : 33);
+        commandBars->SetPaintManager(paintManager);
+        paintManager->InternalRelease();
+
+        CXTPToolBar* bar = AddToolBar();
+        CXTPControlEdit* edit = AddEdit(bar, L"0");
+        edit->ShowSpinButtons(TRUE);
+        Relayout();
+        const HWND barWindow = bar->GetSafeHwnd();
+        const CRect spin = edit->GetSpinButtonsRect();
+        ASSERT_GE(spin.Height(), 8);
+        CRect spinOnScreen = spin;
+        ::MapWindowPoints(barWindow, nullptr, reinterpret_cast<POINT*>(&spinOnScreen), 2);
+        const POINT upper = {spinOnScreen.CenterPoint().x, spinOnScreen.top + spin.Height() / 4};
+        const POINT lower = {spinOnScreen.CenterPoint().x, spinOnScreen.bottom - spin.Height() / 4};
+        const auto upperShowsHeld = [&] {
+            const RgbImage image = CaptureScreen(spinOnScreen);
+            if (image.width < 3 || image.height < 3)
+                return false;
+            if (theme.number == xtpThemeDefault)
+                return image.At(1, 1) == heldColour;
+            return CountColour(image, CRect(0, 0, spin.Width(), spin.Height() / 2), heldColour) >= 8;
+        };
+        ASSERT_TRUE(MovePointerTo(upper));
+
+        std::atomic<int> pressedAtFirst{-1}, selectedAtFirst{-1}, pressedOutside{-1}, selectedInsideAgain{-1};
+        std::atomic<bool> shownAtFirst{false}, hiddenOutside{false}, shownInsideAgain{false};
+        const bool held = HoldLeftButtonWhile(barWindow, [&] {
+            WaitFor([&] { return edit->GetPressed() != 0; }, kGuiTimeoutMs);
+            pressedAtFirst = edit->GetPressed();
+            selectedAtFirst = edit->GetSelectionState();
+            shownAtFirst = WaitFor(upperShowsHeld, kGuiTimeoutMs);
+            // Out of the held half (into the other one): the selection goes, the press stays.
+            WaitWithPointerAt(lower, [&] { return edit->GetSelectionState() == xtpNotSelected; });
+            pressedOutside = edit->GetPressed();
+            hiddenOutside = WaitFor([&] { return !upperShowsHeld(); }, kGuiTimeoutMs);
+            WaitWithPointerAt(upper, [&] { return edit->GetSelectionState() != xtpNotSelected; });
+            selectedInsideAgain = edit->GetSelectionState();
+            shownInsideAgain = WaitFor(upperShowsHeld, kGuiTimeoutMs);
+        });
+        const bool ended = PumpUntil([&] { return ::GetCapture() == nullptr; });
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(xtpEditSpinUp, pressedAtFirst.load()) << "pressed names the held half";
+        EXPECT_NE(xtpNotSelected, selectedAtFirst.load()) << "4, or 1 once the press's own move came in";
+        EXPECT_TRUE(shownAtFirst.load()) << "the held half is drawn pressed";
+        EXPECT_EQ(xtpEditSpinUp, pressedOutside.load()) << "the press outlasts the pointer leaving the half";
+        EXPECT_TRUE(hiddenOutside.load()) << "outside the half the press is not shown";
+        EXPECT_EQ(xtpSelectedByMouse, selectedInsideAgain.load()) << "back inside, the selection is 1";
+        EXPECT_TRUE(shownInsideAgain.load()) << "and the held half is drawn pressed again";
+        EXPECT_EQ(0, edit->GetPressed()) << "the release clears the press";
+        commandBars->RemoveToolBar(bar);
+        PumpPending();
+    }
+}
+
 TEST_F(EditControlsTest, AQuitDuringSpinTrackingEndsTheLoopAndIsPostedAgain)
 {
     CXTPToolBar* bar = AddToolBar();

@@ -361,6 +361,30 @@ TEST_F(TabWorkspaceTest, NoGroupCommandWithoutGrouping)
     plain.Detach();
 }
 
+// The client's fields keep their order: the flags its groups share first, then the groups, the
+// frame and the paint state, the grouping switch, the reorder flag, the splitter width, the markup
+// context, the new-document tab and its command, and last the drag frame's state.
+class CTabClientFieldOrder : public CXTPTabClientWnd {
+public:
+    std::vector<const void*> Fields() const
+    {
+        return {&m_bUserAction, &m_bUserAction2, &m_bDelayLayout, &m_bLockUpdate, &m_arrWorkspace,
+                &m_pControlWorkspace, &m_bControlHosted, &m_pFrame, &m_bRefreshing, &m_pPaintManager,
+                &m_nPaintTheme, &m_pActiveWorkspace, &m_bHorizSplitting, &m_hCursorDrop, &m_hCursorNoDrop,
+                &m_bEnableGroups, &m_bAllowReorder, &m_nSplitterSize, &m_pMarkupContext,
+                &m_bShowNewDocumentTab, &m_nNewDocumentCommand, &m_rcDragFrame, &m_pDropTarget, &m_nDropKind,
+                &m_rcLastDragFrame, &m_szLastDragFrame, &m_hDragDC};
+    }
+};
+
+TEST(TabClientFields, LieInTheirListedOrder)
+{
+    CTabClientFieldOrder client;
+    const std::vector<const void*> fields = client.Fields();
+    for (size_t i = 1; i < fields.size(); ++i)
+        EXPECT_LT(static_cast<const char*>(fields[i - 1]), static_cast<const char*>(fields[i])) << "field " << i;
+}
+
 // The only tab of the only group is clicked, not dragged: it takes no capture.
 TEST_F(TabWorkspaceTest, OnlyTabIsClickedWithoutCapture)
 {

@@ -33,6 +33,9 @@
 
 namespace {
 
+// The recent-file items' command ids begin here, as the menu gives them (not the library's name for it).
+constexpr int kFirstRecentFileId = 57616;
+
 // A recent-file list that shows the test's own list instead of the application's.
 class TestRecentFileList : public CXTPRibbonControlSystemRecentFileList {
 public:
@@ -433,12 +436,12 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
     std::vector<CXTPControl*> items;
     for (int i = list->GetIndex() + 1; i < menu->GetControlCount(); ++i) {
         CXTPControl* item = menu->GetControl(i);
-        if (item->GetID() >= XTP_ID_RIBBON_RECENTFILE_FIRST && item->GetID() < XTP_ID_RIBBON_RECENTFILE_FIRST + 12)
+        if (item->GetID() >= kFirstRecentFileId && item->GetID() < kFirstRecentFileId + 12)
             items.push_back(item);
     }
     ASSERT_EQ(10u, items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(XTP_ID_RIBBON_RECENTFILE_FIRST + static_cast<int>(i), items[i]->GetID());
+        EXPECT_EQ(kFirstRecentFileId + static_cast<int>(i), items[i]->GetID());
         EXPECT_TRUE(items[i]->IsTemporary());
         EXPECT_STREQ(files.m_arrNames[i], items[i]->GetOwnTooltip());
         EXPECT_TRUE(dynamic_cast<CXTPRibbonControlSystemRecentFileList::CControlFileItem*>(items[i]));
@@ -506,7 +509,7 @@ TEST_F(RibbonSystemTest, RecentFilesNumberedAndCutAtEmptyPath)
     testsupport::PumpPending();
     int count = 0;
     for (int i = 0; i < menu->GetControlCount(); ++i)
-        count += menu->GetControl(i)->GetID() == XTP_ID_RIBBON_RECENTFILE_FIRST ? 1 : 0;
+        count += menu->GetControl(i)->GetID() == kFirstRecentFileId ? 1 : 0;
     EXPECT_EQ(1, count);
 
     ASSERT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
@@ -529,7 +532,7 @@ TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
     ASSERT_NE(nullptr, OpenMenu());
 
     auto* first = dynamic_cast<CXTPRibbonControlSystemRecentFileList::CControlPinableFileItem*>(
-        menu->GetControls()->FindControlById(XTP_ID_RIBBON_RECENTFILE_FIRST));
+        menu->GetControls()->FindControlById(kFirstRecentFileId));
     ASSERT_NE(nullptr, first);
     EXPECT_STREQ(L"&1 first.txt", first->GetCaption());
     EXPECT_EQ(XTP_RIBBON_PIN_AREA, first->GetPinRect().Width());
@@ -555,14 +558,14 @@ TEST_F(RibbonSystemTest, PinClickTogglesPinWithoutOpening)
     ASSERT_TRUE(testsupport::PumpUntil([first] { return first->GetChecked() == 0; }));
     EXPECT_FALSE(files.GetItemAt(0)->pinned);
 
-    CXTPControl* second = menu->GetControls()->FindControlById(XTP_ID_RIBBON_RECENTFILE_FIRST + 1);
+    CXTPControl* second = menu->GetControls()->FindControlById(kFirstRecentFileId + 1);
     ASSERT_NE(nullptr, second);
     CRect secondText = second->GetRect();
     secondText.right -= XTP_RIBBON_PIN_AREA;
     ASSERT_TRUE(testsupport::ClickAt(ScreenCentre(menu, secondText)));
     ASSERT_TRUE(testsupport::PumpUntil([this] {
         return std::count(frame->commands.begin(), frame->commands.end(),
-                          static_cast<UINT>(XTP_ID_RIBBON_RECENTFILE_FIRST + 1)) == 1;
+                          static_cast<UINT>(kFirstRecentFileId + 1)) == 1;
     }));
     EXPECT_TRUE(testsupport::PumpUntil([menu] { return !menu->GetSafeHwnd(); }));
 }
@@ -617,7 +620,7 @@ TEST(RibbonRecentFileList, Bug_AnExpansionStopsAtAControlTheMenuKeeps)
     menu->SetControls(controls);
     auto* list = new TestRecentFileList(&files);
     ASSERT_NE(nullptr, controls->AddPrepared(list, 0));
-    controls->kept = controls->Add(xtpControlButton, XTP_ID_RIBBON_RECENTFILE_FIRST + 1);
+    controls->kept = controls->Add(xtpControlButton, kFirstRecentFileId + 1);
     CXTPControl* next = controls->Add(xtpControlButton, ID_RIBBON_SMALL_FIRST);
     for (int expansion = 1; expansion <= 2; expansion++) {
         SCOPED_TRACE("expansion " + std::to_string(expansion));
@@ -626,7 +629,7 @@ TEST(RibbonRecentFileList, Bug_AnExpansionStopsAtAControlTheMenuKeeps)
         ASSERT_EQ(6, controls->GetCount());
         EXPECT_EQ(static_cast<CXTPControl*>(list), controls->GetAt(0));
         for (int i = 0; i < 3; i++)
-            EXPECT_EQ(XTP_ID_RIBBON_RECENTFILE_FIRST + i, controls->GetAt(1 + i)->GetID());
+            EXPECT_EQ(kFirstRecentFileId + i, controls->GetAt(1 + i)->GetID());
         EXPECT_EQ(controls->kept, controls->GetAt(4));
         EXPECT_EQ(next, controls->GetAt(5));
     }

@@ -494,6 +494,11 @@ TEST_F(RibbonFrameTest, ContextHeadersSpreadOnlyWhereTheyLeaveTheArea)
         {"ends right of the area", {{350, 0, 420, 20}}, 50, 400, true, {{350, 0, 400, 20}}},
         {"cut to 40 at the right", {{380, 0, 420, 20}}, 50, 400, true, {{360, 0, 400, 20}}},
         {"no room for 40", {{30, 0, 45, 20}}, 50, 80, false, {}},
+        // Cut at both ends, the headers still fit: they stay (the backward pass ends inside the
+        // area, however far right the forward pass went).
+        {"one header over the whole area", {{30, 0, 420, 20}}, 50, 400, true, {{50, 0, 400, 20}}},
+        {"three that fit at 40 each", {{30, 0, 60, 20}, {60, 0, 140, 20}, {140, 0, 200, 20}}, 50, 170, true,
+         {{50, 0, 90, 20}, {90, 0, 130, 20}, {130, 0, 170, 20}}},
     };
     CXTPRibbonTabContextHeaders* headers = ribbon->GetContextHeaders();
     for (const auto& c : cases) {
@@ -696,8 +701,8 @@ TEST_F(RibbonTest, TabClicksVetoAndDoubleClicks)
     ASSERT_TRUE(mirrored) << "selected: " << ribbon->GetSelectedTab()->GetIndex();
     ASSERT_TRUE(SendWheel(-WHEEL_DELTA));
     ASSERT_TRUE(apppump::RunUntil([this] { return ribbon->GetSelectedTab() == ribbon->GetTab(1); }));
-    // The command bars reach the ribbon's wheel as any bar's: the slot is the command bar's own.
-    CXTPCommandBar* asBar = ribbon;
+    // The command bars reach the ribbon's wheel as their menu bar's: the slot is the menu bar's.
+    CXTPMenuBar* asBar = ribbon;
     EXPECT_TRUE(asBar->OnMouseWheel(TRUE));
     EXPECT_EQ(ribbon->GetTab(2), ribbon->GetSelectedTab());
     EXPECT_TRUE(asBar->OnMouseWheel(FALSE));
@@ -1127,8 +1132,6 @@ TEST_F(RibbonTest, GroupScrollAndMinimisingEndTheTrackingOfEveryBar)
     }
 }
 
-// A stored tab, group or control whose class is not the expected kind fails the load before an
-// object of it is made; a bar left by the failure keeps nothing half-loaded.
 // Arranging a group in one row places only the controls that show, side by side from the group's
 // left edge + 4 below its caption height: one hidden for want of room (flag 2) takes no place, as
 // one hidden by its owner does not.
@@ -1160,6 +1163,8 @@ TEST_F(RibbonTest, ArrangingInARowSkipsEveryHiddenControl)
     EXPECT_EQ(before[1], hidden->GetRect()) << "a hidden control was placed";
 }
 
+// A stored tab, group or control whose class is not the expected kind fails the load before an
+// object of it is made; a bar left by the failure keeps nothing half-loaded.
 TEST_F(RibbonTest, ForeignClassesFailTheLoad)
 {
     ribbon->SetCustomizable(TRUE);

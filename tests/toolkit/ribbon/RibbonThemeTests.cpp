@@ -664,7 +664,9 @@ TEST_F(RibbonThemeTest, Bug_SpinButtonsShowTheirOwnArrowInEachState)
         {"normal", TRUE, 0, 0, 0, 5, 0, 4},
         {"selected", TRUE, 1, 0, 1, 6, 1, 5},
         {"over the upper half", TRUE, xtpEditSpinUp, 0, 2, 6, 1, 5},
-        {"pressed on the lower half", TRUE, xtpEditSpinDown, 1, 1, 8, 1, 6},
+        // The pressed value names the held half; the selection is 1 while the pointer is inside it.
+        {"pressed on the lower half", TRUE, xtpSelectedByMouse, xtpEditSpinDown, 1, 8, 1, 6},
+        {"held on the lower half, the pointer gone", TRUE, xtpNotSelected, xtpEditSpinDown, 0, 8, 0, 6},
         {"disabled", FALSE, 0, 0, 4, 9, 3, 7},
     };
     for (int height : {22, 40}) {

@@ -749,7 +749,14 @@ TEST_F(NativeThemeBarTest, ThemedSpinButtonsAreTheStylesSpinParts)
         int pressed;
         int upState;
         int downState;
-    } cases[] = {{0, 0, 1, 1}, {xtpEditSpinUp, 0, 2, 1}, {xtpEditSpinUp, 1, 3, 1}, {xtpEditSpinDown, 1, 1, 3}};
+    } cases[] = {
+        {0, 0, 1, 1},
+        {xtpEditSpinUp, 0, 2, 1},                                // over the up half
+        {xtpEditSpinUp, xtpEditSpinUp, 3, 1},                    // pressed, at first
+        {xtpSelectedByMouse, xtpEditSpinUp, 3, 1},               // held, the pointer inside the half
+        {xtpSelectedByMouse, xtpEditSpinDown, 1, 3},
+        {xtpNotSelected, xtpEditSpinDown, 1, 1},                 // held, the pointer gone from the half
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE("selected " + std::to_string(c.selected) + " pressed " + std::to_string(c.pressed));
         edit->SetSelectionState(c.selected);

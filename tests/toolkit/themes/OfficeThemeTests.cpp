@@ -8,6 +8,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
@@ -892,7 +893,8 @@ TEST(OfficeThemes, Bug_DisabledPopupItemSelectedByTheKeyboardKeepsItsFrame)
 // An edit field with spin buttons in the Office look, by state: framed in colour 32 only while
 // selected (53 on a popup, none on a toolbar otherwise); its spin area colour 31 with the pressed
 // half in 33 and colour-32 lines down its left edge and across its middle while selected; disabled,
-// a colour-40 frame (32 where the keyboard stands) round the disabled background.
+// a colour-40 frame (32 where the keyboard stands) round the disabled background. The pressed value
+// names the held half (4 up, 5 down); a selection over a half (4, 5) only makes it hot.
 TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
 {
     ThemePtr theme = MakeTheme(1);
@@ -902,7 +904,7 @@ TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
         int barType;
         BOOL enabled;
         int selection;
-        BOOL pressed;
+        int pressed;
         COLORREF frame;        // at (0, 0)
         COLORREF face;         // inside the field at (5, 5)
         COLORREF upperSpin;    // in the spin area's upper half, clear of its arrow
@@ -911,10 +913,14 @@ TEST(OfficeThemes, EditFieldFrameAndSpinButtonsByState)
         {"plain", xtpBarTypeNormal, TRUE, xtpNotSelected, FALSE, none, theme->GetColor(COLOR_WINDOW), none, none},
         {"hot", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, FALSE, theme->GetColor(32), theme->GetColor(COLOR_WINDOW),
          theme->GetColor(31), theme->GetColor(31)},
-        {"up held", xtpBarTypeNormal, TRUE, xtpEditSpinUp, TRUE, theme->GetColor(32), theme->GetColor(COLOR_WINDOW),
-         theme->GetColor(33), theme->GetColor(31)},
-        {"down held", xtpBarTypeNormal, TRUE, xtpEditSpinDown, TRUE, theme->GetColor(32),
+        {"up held", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, xtpEditSpinUp, theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(33), theme->GetColor(31)},
+        {"down held", xtpBarTypeNormal, TRUE, xtpSelectedByMouse, xtpEditSpinDown, theme->GetColor(32),
          theme->GetColor(COLOR_WINDOW), theme->GetColor(31), theme->GetColor(33)},
+        {"up pressed at first", xtpBarTypeNormal, TRUE, xtpEditSpinUp, xtpEditSpinUp, theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(33), theme->GetColor(31)},
+        {"over the up half", xtpBarTypeNormal, TRUE, xtpEditSpinUp, 0, theme->GetColor(32),
+         theme->GetColor(COLOR_WINDOW), theme->GetColor(31), theme->GetColor(31)},
         {"on a popup", xtpBarTypePopup, TRUE, xtpNotSelected, FALSE, theme->GetColor(53),
          theme->GetColor(COLOR_WINDOW), none, none},
         {"disabled", xtpBarTypeNormal, FALSE, xtpNotSelected, FALSE, theme->GetColor(40),
@@ -1021,8 +1027,7 @@ TEST(OfficeThemes, ComboFieldFrameAndButtonByState)
         CXTPCommandBar bar;
         bar.SetType(c.barType);
         bar.SetPosition(c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
-        CXTPControl combo;
-        combo.SetType(xtpControlComboBox);
+        CXTPControlComboBox combo;
         combo.SetParentBar(&bar);
         combo.SetRect(0, 0, 120, 22);
         combo.SetDropDownButtonWidth(16);

@@ -11,6 +11,7 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <set>
@@ -93,6 +95,18 @@ public:
     {
         auto* control = new CXTPControl;
         control->SetType(type);
+        return Adopt(control, caption, style, icon);
+    }
+    // A control of the class itself (an edit, a combo box), which keeps what the measure stores.
+    template <class TControl>
+    TControl* AddOf(const wchar_t* caption, int style = xtpButtonAutomatic, bool icon = false)
+    {
+        auto* control = new TControl;
+        Adopt(control, caption, style, icon);
+        return control;
+    }
+    CXTPControl* Adopt(CXTPControl* control, const wchar_t* caption, int style, bool icon)
+    {
         control->SetParentBar(m_bar);
         control->SetCaption(caption);
         control->SetStyle(style);
@@ -231,6 +245,44 @@ TEST(PaintManagerControlMeasure, FixedWidthAndHeightWinAndSwapOnVerticalBars)
     EXPECT_EQ(50, size.cy);
 }
 
+// The label and drop-down button widths are the field controls' own, not every control's: an
+// edit's label width after its read-only flag, before its re-place flag; a combo's two widths
+// after its re-place flag, before its hint.
+template <class TControl>
+concept HasALabelWidth = requires(TControl& control) { control.GetLabelWidth(); };
+template <class TControl>
+concept HasADropDownButtonWidth = requires(TControl& control) { control.GetDropDownButtonWidth(); };
+
+struct CEditFields : CXTPControlEdit {
+    std::vector<const void*> Order() const { return {&m_bReadOnly, &m_nLabelWidth, &m_bReplacePending, &m_strEditHint}; }
+};
+struct CComboFields : CXTPControlComboBox {
+    std::vector<const void*> Order() const
+    {
+        return {&m_bReplacePending, &m_nLabelWidth, &m_nDropDownButtonWidth, &m_strEditHint};
+    }
+};
+
+TEST(PaintManagerControlMeasure, TheFieldWidthsAreTheFieldControlsOwn)
+{
+    EXPECT_FALSE(HasALabelWidth<CXTPControl>);
+    EXPECT_TRUE(HasALabelWidth<CXTPControlEdit>);
+    EXPECT_TRUE(HasALabelWidth<CXTPControlComboBox>);
+    EXPECT_FALSE(HasADropDownButtonWidth<CXTPControl>);
+    EXPECT_FALSE(HasADropDownButtonWidth<CXTPControlEdit>);
+    EXPECT_TRUE(HasADropDownButtonWidth<CXTPControlComboBox>);
+    CEditFields edit;
+    CComboFields combo;
+    for (const std::vector<const void*>& fields : {edit.Order(), combo.Order()})
+        for (size_t i = 1; i < fields.size(); ++i)
+            EXPECT_LT(static_cast<const char*>(fields[i - 1]), static_cast<const char*>(fields[i])) << "field " << i;
+}
+
+// The combo's re-place flag, which a new label width sets for its next layout.
+struct CComboReplaceFlag : CXTPControlComboBox {
+    static constexpr BOOL CXTPControlComboBox::*flag = &CComboReplaceFlag::m_bReplacePending;
+};
+
 TEST(PaintManagerControlMeasure, ComboStoresItsDropDownButtonAndLabelWidths)
 {
     struct Case {
@@ -244,17 +296,17 @@ TEST(PaintManagerControlMeasure, ComboStoresItsDropDownButtonAndLabelWidths)
         paintManager.RefreshMetrics();
         paintManager.m_nControlHeight = c.controlHeight;
         BarFixture fixture(xtpBarTypeNormal, xtpBarTop);
-        CXTPControl* combo = fixture.Add(xtpControlComboBox, L"Name", xtpButtonCaption);
+        CXTPControlComboBox* combo = fixture.AddOf<CXTPControlComboBox>(L"Name", xtpButtonCaption);
         combo->SetWidth(120);
 
         const CSize size = paintManager.DrawControl(nullptr, combo, FALSE);
         EXPECT_EQ(c.expectedButton, combo->GetDropDownButtonWidth());
         EXPECT_EQ(CSize(120, c.controlHeight), size);
         EXPECT_EQ(40 + 5, combo->GetLabelWidth()) << "caption 40 + 5, no icon";
-        EXPECT_TRUE(combo->IsLabelWidthChanged());
-        combo->ClearLabelWidthChanged();
+        EXPECT_TRUE(combo->*CComboReplaceFlag::flag) << "a new label width moves the box";
+        combo->*CComboReplaceFlag::flag = FALSE;
         paintManager.DrawControl(nullptr, combo, FALSE);
-        EXPECT_FALSE(combo->IsLabelWidthChanged()) << "the same width again is no change";
+        EXPECT_FALSE(combo->*CComboReplaceFlag::flag) << "the same width again is no change";
     }
 }
 
@@ -282,7 +334,7 @@ TEST(PaintManagerControlMeasure, FieldLabelsShowTheIconOnlyInTheIconStyles)
         FixedTextPaintManager paintManager;
         paintManager.RefreshMetrics();
         BarFixture fixture(c.barType, c.barType == xtpBarTypePopup ? xtpBarPopup : xtpBarTop);
-        CXTPControl* edit = fixture.Add(xtpControlEdit, L"Name", c.style, c.icon);
+        CXTPControlEdit* edit = fixture.AddOf<CXTPControlEdit>(L"Name", c.style, c.icon);
         edit->SetWidth(120);
         EXPECT_EQ(c.shown, edit->IsIconShown());
         if (c.barType == xtpBarTypePopup)

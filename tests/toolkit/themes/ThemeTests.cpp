@@ -7,6 +7,8 @@
 
 #include "toolkit/commandbars/XTPCommandBar.h"
 #include "toolkit/commandbars/XTPControl.h"
+#include "toolkit/commandbars/XTPControlComboBox.h"
+#include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPImageManager.h"
@@ -940,15 +942,17 @@ TEST(DefaultTheme, EditAndComboFieldsRightOfTheirLabels)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CXTPControl control;
-        control.SetType(c.type);
+        // The field controls themselves: they keep the widths the measure stores.
+        std::unique_ptr<CXTPControl> owned(c.type == xtpControlComboBox ? static_cast<CXTPControl*>(new CXTPControlComboBox)
+                                                                        : new CXTPControlEdit);
+        CXTPControl& control = *owned;
         control.SetParentBar(&bar);
         control.SetCaption(L"Find");
         control.SetStyle(xtpButtonCaption);
         control.SetWidth(120);
         control.SetEnabled(c.enabled);
         const CSize size = theme->DrawControl(nullptr, &control, FALSE);    // stores the label width
-        const int label = control.GetLabelWidth();
+        const int label = XTPFieldLabelWidth(&control);
         ASSERT_GT(label, 5);
         control.SetRect(0, 0, size.cx, size.cy);
         control.SetSelectionState(c.selected);
@@ -966,7 +970,7 @@ TEST(DefaultTheme, EditAndComboFieldsRightOfTheirLabels)
         EXPECT_TRUE(RegionIs(image, CRect(field.left + 2, 2, field.left + 20, size.cy - 2), inside)) << "inside";
         EXPECT_TRUE(RegionIs(image, CRect(0, 0, label, 1), kUntouched)) << "the field starts after the label";
         if (c.type == xtpControlComboBox) {
-            const int button = control.GetDropDownButtonWidth();
+            const int button = XTPDropDownButtonWidth(&control);
             ASSERT_GE(button, 15);
             const CRect buttonRect(size.cx - button, 2, size.cx - 2, size.cy - 2);
             EXPECT_GE(CountColour(image, buttonRect, theme->GetColor(COLOR_BTNTEXT)), 5) << "the arrow";
