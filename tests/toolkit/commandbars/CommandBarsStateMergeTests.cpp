@@ -670,11 +670,24 @@ TEST(CommandBarsStateLoadLayout, Bug_AFrameClosedWhileTheLoadAsksStopsTheLoadBef
         if (::IsWindow(box))
             ::PostMessageW(::GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
     });
+    // (held as an application that keeps its command bars and toolbars does: their memory outlives
+    // the frame, and what the load left in them can be read)
+    bars->InternalAddRef();
+    running->InternalAddRef();
     bars->LoadBarStateProfile(L"ClosedFirst", FALSE);
     driver.Wait();
     EXPECT_TRUE(asked) << "no question about the changed toolbar";
     EXPECT_FALSE(::IsWindow(window)) << "the frame did not close during the question";
     EXPECT_EQ(nullptr, ::FindWindowExW(nullptr, nullptr, nullptr, L"Later")) << "the later toolbar got a window";
+    for (int i = 0; i < bars->GetCount(); ++i)
+        EXPECT_STRNE(L"Later", bars->GetAt(i)->GetTitle()) << "the later toolbar joined the closed frame's bars";
+    std::vector<int> ids;
+    for (int i = 0; i < running->GetControlCount(); ++i)
+        ids.push_back(running->GetControl(i)->GetID());
+    EXPECT_EQ((std::vector<int>{ID_SAMPLE_COUNT, ID_SAMPLE_ORPHAN}), ids)
+        << "the saved toolbar was written into the toolbar of the closed frame";
+    running->InternalRelease();
+    bars->InternalRelease();
     testsupport::PumpPending();
     if (::IsWindow(window))
         frame->DestroyWindow();

@@ -867,33 +867,40 @@ std::vector<Road> RoadsOfThisProgram()
 #if WORST_ANSWER_PART == 0
 // Bug: an owner that answers the old pane's deactivation by closing the pane being activated, alone
 // in its group, left it stored as the active pane though it had no group any more (a closed
-// pane stays in the layout, among the closed ones).
+// pane stays in the layout, among the closed ones). A click moves the focus between the groups,
+// and the groups hear of it in the layout's order: the group that gains the focus may hear first
+// (the new pane's activation asks about the old one) or last (the old pane has already let go),
+// so both ways are clicked.
 TEST(DockingActivationAnswer, Bug_APaneClosedInTheAnswerToTheOldPanesDeactivationIsNotStoredAsActive)
 {
-    CWorstApp app;
-    Walk walk;
-    ASSERT_TRUE(walk.Open());
-    ASSERT_TRUE(walk.Activate(walk.left));
-    CXTPDockingPane* bottom = walk.bottom;
-    bool answered = false;
-    walk.frame->onNotice = [&walk, &answered, bottom](const Notice& notice, CXTPDockingPane* pane) {
-        if (answered || !(notice == ActionNotice(xtpPaneActionDeactivated)) || pane == bottom)
-            return;
-        answered = true;
-        walk.Manager().ClosePane(bottom);
-    };
-    StartHand(Click(CentreOnScreen(bottom->GetChild())));
-    EXPECT_TRUE(PumpUntil([&] {
+    for (const bool toTheLeft : {false, true}) {
+        SCOPED_TRACE(toTheLeft ? "from the bottom pane to the left one" : "from the left pane to the bottom one");
+        CWorstApp app;
+        Walk walk;
+        ASSERT_TRUE(walk.Open());
+        CXTPDockingPane* from = toTheLeft ? walk.bottom : walk.left;
+        CXTPDockingPane* to = toTheLeft ? walk.left : walk.bottom;
+        ASSERT_TRUE(walk.Activate(from));
+        bool answered = false;
+        walk.frame->onNotice = [&walk, &answered, to](const Notice& notice, CXTPDockingPane* pane) {
+            if (answered || !(notice == ActionNotice(xtpPaneActionDeactivated)) || pane == to)
+                return;
+            answered = true;
+            walk.Manager().ClosePane(to);
+        };
+        StartHand(Click(CentreOnScreen(to->GetChild())));
+        EXPECT_TRUE(PumpUntil([&] {
+            walk.Idle();
+            return g_hand.Done() && answered;
+        })) << "the old pane's deactivation never came";
         walk.Idle();
-        return g_hand.Done() && answered;
-    })) << "the old pane's deactivation never came";
-    walk.Idle();
-    ASSERT_TRUE(walk.Alive());
-    EXPECT_EQ(nullptr, bottom->GetContainer()) << "the answer closed the pane";
-    EXPECT_NE(bottom, walk.Manager().GetActivePane()) << "the closed pane was stored as active";
-    walk.frame->onNotice = nullptr;
-    walk.frame->RecalcLayout();
-    walk.Close();
+        ASSERT_TRUE(walk.Alive());
+        EXPECT_EQ(nullptr, to->GetContainer()) << "the answer closed the pane";
+        EXPECT_NE(to, walk.Manager().GetActivePane()) << "the closed pane was stored as active";
+        walk.frame->onNotice = nullptr;
+        walk.frame->RecalcLayout();
+        walk.Close();
+    }
 }
 #endif
 

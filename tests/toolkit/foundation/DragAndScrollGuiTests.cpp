@@ -248,6 +248,7 @@ TEST_F(SplitterDragTracker, Bug_AnOwnerClosedDuringTheDragEndsItAndNothingIsDraw
         const CRect barAtStart = bar;
         CRect bounds(owned.Screen({0, 0}).x, bar.top, owned.Screen({400, 0}).x, bar.bottom);
         HWND newcomer = nullptr;
+        HDC newcomerDC = nullptr;
         owned.onMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
             if (message != kClose || newcomer)
                 return;
@@ -257,6 +258,9 @@ TEST_F(SplitterDragTracker, Bug_AnOwnerClosedDuringTheDragEndsItAndNothingIsDraw
                                          barAtStart.right + 100, barAtStart.bottom + 100, nullptr, nullptr,
                                          ::GetModuleHandleW(nullptr), nullptr);
             ::UpdateWindow(newcomer);
+            // It takes a context from the system's cache and keeps it across the drag's end, as a
+            // window that draws outside its paint does: the one the closed owner gave back may be it.
+            newcomerDC = ::GetDCEx(newcomer, nullptr, DCX_WINDOW | DCX_CACHE);
         };
         ::PostMessageW(owned.hwnd, kClose, 0, 0);
         const BOOL result = dragger.Track(&ownerWnd, bounds, bar, start, TRUE);
@@ -275,6 +279,7 @@ TEST_F(SplitterDragTracker, Bug_AnOwnerClosedDuringTheDragEndsItAndNothingIsDraw
                    testsupport::CountColour(image, {0, 0, image.width, image.height}, ::GetSysColor(COLOR_WINDOW), 0) ==
                        image.width * image.height;
         })) << "the bar was drawn over the window made after the close";
+        EXPECT_EQ(1, ::ReleaseDC(newcomer, newcomerDC)) << "the drag released the newcomer's context";
         ::DestroyWindow(newcomer);
         owned.onMessage = nullptr;
     }
