@@ -369,12 +369,11 @@ struct Road {
     std::function<void(Scene&)> prepare = nullptr;
 };
 
-// Settles, then the chord of keys on the tree.
-void Keys(Scene& s, std::initializer_list<WORD> chord)
+// A chord of keys on the tree (it has the focus), taken before the next.
+void Keys(std::initializer_list<WORD> chord)
 {
     testsupport::PressKeys(chord);
     PumpPending();
-    (void)s;
 }
 
 // Ends a label edit the road began (Enter, Escape or a click on the edit box beside the tree).
@@ -475,54 +474,54 @@ const std::vector<Road>& Roads()
              PumpPending();
              Wheel(WHEEL_DELTA);
          }},
-        {"Shift+F10", [](Scene& s, const bool&) { Keys(s, {VK_SHIFT, VK_F10}); }},
-        {"the context key", [](Scene& s, const bool&) { Keys(s, {VK_APPS}); },
+        {"Shift+F10", [](Scene&, const bool&) { Keys({VK_SHIFT, VK_F10}); }},
+        {"the context key", [](Scene&, const bool&) { Keys({VK_APPS}); },
          {{WM_CONTEXTMENU, 0}}},
-        {"Down", [](Scene& s, const bool&) { Keys(s, {VK_DOWN}); },
+        {"Down", [](Scene&, const bool&) { Keys({VK_DOWN}); },
          {{WM_NOTIFY, static_cast<UINT>(TVN_SELCHANGEDW)}}},
-        {"Down with two selected", [](Scene& s, const bool&) { Keys(s, {VK_DOWN}); },
+        {"Down with two selected", [](Scene&, const bool&) { Keys({VK_DOWN}); },
          {{WM_NOTIFY, static_cast<UINT>(TVN_SELCHANGEDW)}}, {}, SelectBravoToo},
-        {"Shift+Down with two selected", [](Scene& s, const bool&) { Keys(s, {VK_SHIFT, VK_DOWN}); },
+        {"Shift+Down with two selected", [](Scene&, const bool&) { Keys({VK_SHIFT, VK_DOWN}); },
          {{WM_NOTIFY, static_cast<UINT>(TVN_SELCHANGEDW)}}, {}, SelectBravoToo},
-        {"Ctrl+Down with two selected", [](Scene& s, const bool&) { Keys(s, {VK_CONTROL, VK_DOWN}); },
+        {"Ctrl+Down with two selected", [](Scene&, const bool&) { Keys({VK_CONTROL, VK_DOWN}); },
          {}, {}, SelectBravoToo},
         {"End and Home with two selected",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_END});
-             Keys(s, {VK_HOME});
+         [](Scene&, const bool&) {
+             Keys({VK_END});
+             Keys({VK_HOME});
          },
          {}, {}, SelectBravoToo},
         {"Space and Ctrl+Space with two selected",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_SPACE});
-             Keys(s, {VK_CONTROL, VK_SPACE});
+         [](Scene&, const bool&) {
+             Keys({VK_SPACE});
+             Keys({VK_CONTROL, VK_SPACE});
          },
          {}, {}, SelectBravoToo},
         {"Up from the second item",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_DOWN});
-             Keys(s, {VK_UP});
+         [](Scene&, const bool&) {
+             Keys({VK_DOWN});
+             Keys({VK_UP});
          }},
         {"Shift+Down twice",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_SHIFT, VK_DOWN});
-             Keys(s, {VK_SHIFT, VK_DOWN});
+         [](Scene&, const bool&) {
+             Keys({VK_SHIFT, VK_DOWN});
+             Keys({VK_SHIFT, VK_DOWN});
          }},
         {"Shift+Up after Down",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_DOWN});
-             Keys(s, {VK_SHIFT, VK_UP});
+         [](Scene&, const bool&) {
+             Keys({VK_DOWN});
+             Keys({VK_SHIFT, VK_UP});
          }},
-        {"Ctrl+Down", [](Scene& s, const bool&) { Keys(s, {VK_CONTROL, VK_DOWN}); }},
+        {"Ctrl+Down", [](Scene&, const bool&) { Keys({VK_CONTROL, VK_DOWN}); }},
         {"Space and Ctrl+Space",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_SPACE});
-             Keys(s, {VK_CONTROL, VK_SPACE});
+         [](Scene&, const bool&) {
+             Keys({VK_SPACE});
+             Keys({VK_CONTROL, VK_SPACE});
          }},
         {"End and Home",
-         [](Scene& s, const bool&) {
-             Keys(s, {VK_END});
-             Keys(s, {VK_HOME});
+         [](Scene&, const bool&) {
+             Keys({VK_END});
+             Keys({VK_HOME});
          }},
         {"a label edit begun by a second click on the caret, ended by Enter",
          [](Scene& s, const bool& fired) { EditLabel(s, fired, true, EditEnd::Enter); },
