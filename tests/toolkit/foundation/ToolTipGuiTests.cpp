@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -28,6 +30,23 @@ using testsupport::MovePointerTo;
 using testsupport::PumpUntil;
 
 namespace {
+
+// While the host hands a message to its context (global: the answer may end the host).
+int g_relayDepth = 0;
+
+// Whether every heap of the process is whole: checked after each cell of a table, so that a write
+// into freed memory is named by the cell that made it (before the block is used again, which
+// hides it from the check at the end of the test).
+bool HeapsWhole()
+{
+    HANDLE heaps[64];
+    const DWORD count = std::min<DWORD>(::GetProcessHeaps(64, heaps), 64);
+    for (DWORD i = 0; i < count; ++i) {
+        if (!::HeapValidate(heaps[i], 0, nullptr))
+            return false;
+    }
+    return true;
+}
 
 struct Tool {
     UINT id;
@@ -63,7 +82,9 @@ public:
             if (!m_context)
                 return CWnd::WindowProc(message, wParam, lParam);
             const DWORD start = ::GetTickCount();
+            ++g_relayDepth;
             m_context->RelayMouseMessage(this, message, wParam, lParam);
+            --g_relayDepth;
             m_longestFilter = std::max(m_longestFilter, ::GetTickCount() - start);
         }
         if (message == WM_NOTIFY && m_onNotify) {
@@ -427,7 +448,11 @@ public:
             return 1;
         }
         if (((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE) && m_host->m_context)
+        {
+            ++g_relayDepth;
             m_host->m_context->RelayMouseMessage(m_host, message, wParam, lParam);    // same client origin
+            --g_relayDepth;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
 
@@ -437,16 +462,20 @@ public:
 
 }    // namespace
 
-// Every notice the tips give their owner on every road that gives it, answered with each of the
-// worst answers an owner has: ending the tips, closing the window the tools belong to, removing
-// the tools, or switching to another style (which ends the tip window). Under the heap check a
-// tip or context read after the answer crashes or leaves a damaged heap. A notice that a road
-// never gives leaves that row a plain walk of the road; each notice is heard on some road.
+// Every notice the tips give their owner on every road that gives it, at every one of its comings,
+// answered with each of the worst answers an owner has: ending the tips, closing the window the
+// tools belong to, removing the tools, or switching to another style (which ends the tip window).
+// A dry run of each road counts the comings of each notice (the k-th coming is a column); then each
+// (notice, k, answer) cell walks the road again with the owner answering that coming alone. Under
+// the heap check a tip or context read after the answer crashes or leaves a damaged heap; the
+// host goes on taking the pointer's messages afterwards, and a closed window stays closed. Each
+// notice is heard on some road. The pass-through ask comes at every relayed pointer message, as
+// often as the pointer moves: only the first three comings of a notice are answered.
 // The platform's control reads its own freed state after each notice of its own returns: the
-// rows that end it there (every answer but removing the tools) are left out for it.
-TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeavesNothingTouched)
+// cells that end it there (every answer but removing the tools) are left out for it.
+TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstAtEveryComingLeavesNothingTouched)
 {
-    enum class Road { FirstShow, Reshow, MoveWithin, Leave };
+    enum class Road { FirstShow, Reshow, MoveWithin, Leave, Press, Key };
     enum class Answer { EndTips, CloseOwner, RemoveTools, NewStyle };
     const struct {
         const char* name;
@@ -454,15 +483,21 @@ TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeave
     } roads[] = {{"first show after the delay", Road::FirstShow},
                  {"reshow on the next tool", Road::Reshow},
                  {"moves within the shown tool", Road::MoveWithin},
-                 {"leaving for empty space", Road::Leave}};
+                 {"leaving for empty space", Road::Leave},
+                 {"a press on the shown tool", Road::Press},
+                 {"a key while a tip shows", Road::Key}};
     const UINT kAsk = WM_XTP_TOOLTIP_TRANSPARENT;
+    // The platform's control asks too, from its own timer, outside the context's relaying: its
+    // own code then goes on with what the answer freed, so that ask is a notice of the platform's.
+    const UINT kPlatformAsk = 0x10000 | WM_XTP_TOOLTIP_TRANSPARENT;
     const struct {
         const char* name;
         UINT code;
     } notices[] = {{"TTN_SHOW", static_cast<UINT>(TTN_SHOW)},
                    {"TTN_GETDISPINFOW", static_cast<UINT>(TTN_GETDISPINFOW)},
                    {"TTN_POP", static_cast<UINT>(TTN_POP)},
-                   {"the pass-through ask", kAsk}};
+                   {"the pass-through ask", kAsk},
+                   {"the pass-through ask of the platform's own timer", kPlatformAsk}};
     const struct {
         const char* name;
         Answer answer;
@@ -471,129 +506,178 @@ TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstOnEveryRoadLeave
                    {"removing the tools", Answer::RemoveTools},
                    {"another style", Answer::NewStyle}};
     const int styles[] = {xtpToolTipStandard, xtpToolTipOffice};
-    std::map<std::string, int> heard;    // notice and style -> rows that heard it
-    int rows = 0;
+    const int kMaxComings = 3;
+    // Each cell named before it runs (a crash ends the output there).
+    const bool trace = ::GetEnvironmentVariableW(L"TARNWICK_TABLE_TRACE", nullptr, 0) != 0;
+    const auto began = std::chrono::steady_clock::now();
+    std::map<std::string, int> heard;    // notice and style -> cells that heard it
+    int cells = 0, comingsCounted = 0, comingsAnswered = 0;
+
+    // Walks one road; at = the notice and its coming to answer (code 0: none, a dry run that only
+    // counts the comings of every notice into counts).
+    struct At {
+        UINT code = 0;
+        int coming = 0;
+        Answer answer = Answer::RemoveTools;
+    };
+    auto walk = [&](int style, Road road, At at, std::map<UINT, int>* counts) {
+        TearDown();
+        MovePointerTo(POINT{5, 5});
+        m_context = std::make_unique<CXTPToolTipContext>();
+        m_context->SetStyle(style);
+        m_context->SetDelayTime(TTDT_INITIAL, 30);
+        m_context->SetDelayTime(TTDT_RESHOW, 5000);    // "at once" on a loaded machine too
+        MakeHost();
+        PassThroughChild child(m_host.get());
+        CRect client;
+        m_host->GetClientRect(&client);
+        EXPECT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW)), L"",
+                                   WS_CHILD | WS_VISIBLE, client, m_host.get(), 1));
+        const HWND hostWindow = m_host->GetSafeHwnd();
+
+        bool ended = false;
+        int seen = 0;
+        auto act = [&] {
+            ended = true;
+            switch (at.answer) {
+            case Answer::EndTips:
+                m_host->m_context = nullptr;
+                m_context.reset();
+                break;
+            case Answer::CloseOwner:
+                ::DestroyWindow(hostWindow);
+                break;
+            case Answer::RemoveTools:
+                m_host->m_tools.clear();
+                break;
+            case Answer::NewStyle:
+                m_context->SetStyle(style == xtpToolTipOffice ? xtpToolTipLuna : xtpToolTipOffice);
+                break;
+            }
+        };
+        // Counts each coming; answers the one asked for (true: done, not asked again).
+        auto hear = [&](UINT code) {
+            if (counts)
+                ++(*counts)[code];
+            if (ended || code != at.code || ++seen < at.coming)
+                return false;
+            act();
+            return !counts;
+        };
+        auto arm = [&] {
+            child.m_onAsk = [&] {
+                return hear(style == xtpToolTipStandard && g_relayDepth == 0 ? kPlatformAsk : kAsk);
+            };
+            m_host->m_onNotify = [&](UINT code) { return hear(code); };
+        };
+        auto shows = [&] { return m_host->m_shows; };
+        // The tools with callback texts, so that every show asks for its text.
+        const POINT first = m_host->CentreOf(7), second = m_host->CentreOf(8);
+        if (road != Road::FirstShow) {
+            MovePointerTo(first);
+            testsupport::PumpPending();
+            MovePointerTo(POINT{first.x + 1, first.y});
+            EXPECT_TRUE(PumpUntil([&] { return TipVisible() && shows() > 0; }));
+        }
+        const int shownBefore = shows();
+        arm();
+        switch (road) {
+        case Road::FirstShow:
+            MovePointerTo(first);
+            testsupport::PumpPending();
+            MovePointerTo(POINT{first.x + 1, first.y});
+            PumpUntil([&] { return ended || (TipVisible() && shows() > shownBefore); });
+            break;
+        case Road::Reshow:
+            MovePointerTo(second);
+            PumpUntil([&] { return ended || (TipVisible() && shows() > shownBefore); });
+            break;
+        case Road::MoveWithin:
+            for (int step = 1; step <= 4 && !ended; ++step) {
+                MovePointerTo(POINT{first.x + 1 + step, first.y});
+                testsupport::PumpPending();
+            }
+            break;
+        case Road::Leave: {
+            POINT empty{380, 240};    // inside the host, on no tool
+            ::ClientToScreen(hostWindow, &empty);
+            MovePointerTo(empty);
+            PumpUntil([&] { return ended || !TipVisible(); });
+            break;
+        }
+        case Road::Press:
+            testsupport::ClickAt(POINT{first.x + 1, first.y});
+            PumpUntil([&] { return ended || !TipVisible(); });
+            break;
+        case Road::Key:
+            testsupport::PressKeys({VK_SHIFT});
+            PumpUntil([&] { return ended || !TipVisible(); });
+            break;
+        }
+        testsupport::PumpPending();
+        // The host goes on taking the pointer's messages, tips or none.
+        MovePointerTo(second);
+        testsupport::PumpPending();
+        MovePointerTo(first);
+        testsupport::PumpPending();
+        EXPECT_EQ(at.answer != Answer::CloseOwner || !ended, ::IsWindow(hostWindow) != FALSE);
+        // No tip is left up for a closed window, nor for tools that are gone once the pointer
+        // moves again (the host's hit test is all the context knows of its tools).
+        if (ended && (at.answer == Answer::CloseOwner || at.answer == Answer::RemoveTools)) {
+            MovePointerTo(POINT{first.x + 3, first.y});
+            EXPECT_TRUE(PumpUntil([&] { return !m_context || !TipVisible(); }, 3000))
+                << "a tip stays up for what the answer ended";
+        }
+        child.m_onAsk = nullptr;
+        if (m_host)
+            m_host->m_onNotify = nullptr;
+        if (::IsWindow(child.GetSafeHwnd()))
+            child.DestroyWindow();
+        EXPECT_TRUE(HeapsWhole()) << "a block was written after it was freed";
+        return ended;
+    };
+
     for (const int style : styles) {
         for (const auto& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + " / style " + std::to_string(style));
+            std::map<UINT, int> counts;
+            walk(style, road.road, At{}, &counts);
             for (const auto& notice : notices) {
-                for (const auto& answer : answers) {
-                    if (style == xtpToolTipStandard && notice.code != kAsk && answer.answer != Answer::RemoveTools)
-                        continue;
-                    SCOPED_TRACE(std::string(road.name) + " / " + notice.name + " / " + answer.name + " / style " +
-                                 std::to_string(style));
-                    ++rows;
-                    TearDown();
-                    MovePointerTo(POINT{5, 5});
-                    m_context = std::make_unique<CXTPToolTipContext>();
-                    m_context->SetStyle(style);
-                    m_context->SetDelayTime(TTDT_INITIAL, 30);
-                    m_context->SetDelayTime(TTDT_RESHOW, 5000);    // "at once" on a loaded machine too
-                    MakeHost();
-                    PassThroughChild child(m_host.get());
-                    CRect client;
-                    m_host->GetClientRect(&client);
-                    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW)), L"",
-                                               WS_CHILD | WS_VISIBLE, client, m_host.get(), 1));
-                    const HWND hostWindow = m_host->GetSafeHwnd();
-
-                    bool ended = false;
-                    auto act = [&] {
-                        ended = true;
-                        switch (answer.answer) {
-                        case Answer::EndTips:
-                            m_host->m_context = nullptr;
-                            m_context.reset();
-                            break;
-                        case Answer::CloseOwner:
-                            ::DestroyWindow(hostWindow);
-                            break;
-                        case Answer::RemoveTools:
-                            m_host->m_tools.clear();
-                            break;
-                        case Answer::NewStyle:
-                            m_context->SetStyle(style == xtpToolTipOffice ? xtpToolTipLuna : xtpToolTipOffice);
-                            break;
+                comingsCounted += counts[notice.code];
+                const int answered = std::min(counts[notice.code], kMaxComings);
+                comingsAnswered += answered;
+                for (int k = 1; k <= answered; ++k) {
+                    for (const auto& answer : answers) {
+                        if (style == xtpToolTipStandard && notice.code != kAsk && answer.answer != Answer::RemoveTools)
+                            continue;    // (the platform's own notices)
+                        SCOPED_TRACE(std::string(notice.name) + ", coming " + std::to_string(k) + ", " + answer.name);
+                        if (trace) {
+                            std::printf("  cell: %s / style %d: %s, coming %d, %s\n", road.name, style, notice.name, k,
+                                        answer.name);
+                            std::fflush(stdout);
                         }
-                    };
-                    auto arm = [&] {
-                        if (notice.code == kAsk) {
-                            child.m_onAsk = [&] {
-                                act();
-                                return true;
-                            };
-                        } else {
-                            m_host->m_onNotify = [&, code = notice.code](UINT code2) {
-                                if (code2 != code)
-                                    return false;
-                                act();
-                                return true;
-                            };
-                        }
-                    };
-                    auto shows = [&] { return m_host->m_shows; };
-                    // The tools with callback texts, so that every show asks for its text.
-                    const POINT first = m_host->CentreOf(7), second = m_host->CentreOf(8);
-                    if (road.road != Road::FirstShow) {
-                        MovePointerTo(first);
-                        testsupport::PumpPending();
-                        MovePointerTo(POINT{first.x + 1, first.y});
-                        ASSERT_TRUE(PumpUntil([&] { return TipVisible() && shows() > 0; }));
+                        ++cells;
+                        if (walk(style, road.road, At{notice.code, k, answer.answer}, nullptr))
+                            ++heard[std::string(notice.name) + " / style " + std::to_string(style)];
                     }
-                    const int shownBefore = shows();
-                    arm();
-                    switch (road.road) {
-                    case Road::FirstShow:
-                        MovePointerTo(first);
-                        testsupport::PumpPending();
-                        MovePointerTo(POINT{first.x + 1, first.y});
-                        PumpUntil([&] { return ended || (TipVisible() && shows() > shownBefore); });
-                        break;
-                    case Road::Reshow:
-                        MovePointerTo(second);
-                        PumpUntil([&] { return ended || (TipVisible() && shows() > shownBefore); });
-                        break;
-                    case Road::MoveWithin:
-                        for (int step = 1; step <= 4 && !ended; ++step) {
-                            MovePointerTo(POINT{first.x + 1 + step, first.y});
-                            testsupport::PumpPending();
-                        }
-                        break;
-                    case Road::Leave: {
-                        POINT empty{380, 240};    // inside the host, on no tool
-                        ::ClientToScreen(hostWindow, &empty);
-                        MovePointerTo(empty);
-                        PumpUntil([&] { return ended || !TipVisible(); });
-                        break;
-                    }
-                    }
-                    testsupport::PumpPending();
-                    if (ended)
-                        ++heard[std::string(notice.name) + " / style " + std::to_string(style)];
-                    // The host goes on taking the pointer's messages, tips or none.
-                    MovePointerTo(second);
-                    testsupport::PumpPending();
-                    MovePointerTo(first);
-                    testsupport::PumpPending();
-                    EXPECT_EQ(answer.answer != Answer::CloseOwner || !ended, ::IsWindow(hostWindow) != FALSE);
-                    child.m_onAsk = nullptr;
-                    if (m_host)
-                        m_host->m_onNotify = nullptr;
-                    if (::IsWindow(child.GetSafeHwnd()))
-                        child.DestroyWindow();
                 }
             }
         }
     }
     for (const int style : styles) {
         for (const auto& notice : notices) {
-            if (style != xtpToolTipStandard && notice.code == static_cast<UINT>(TTN_POP))
-                continue;    // the toolkit's own tip tells of showing only
+            if (style != xtpToolTipStandard &&
+                (notice.code == static_cast<UINT>(TTN_POP) || notice.code == kPlatformAsk))
+                continue;    // the toolkit's own tip tells of showing only, and asks as it relays
             const std::string key = std::string(notice.name) + " / style " + std::to_string(style);
             EXPECT_GT(heard[key], 0) << key << " was heard on no road";
         }
     }
-    std::printf("[ table ] %d rows (%zu roads x %zu notices x %zu answers x %zu styles)\n", rows, std::size(roads),
-                std::size(notices), std::size(answers), std::size(styles));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("[ table ] %zu roads x %zu notices x %d comings counted (%d answered, at most %d each) x %zu answers x "
+                "%zu styles: %d cells in %.1f s\n",
+                std::size(roads), std::size(notices), comingsCounted, comingsAnswered, kMaxComings, std::size(answers),
+                std::size(styles), cells, seconds);
 }
 
 TEST_F(ToolTipTest, ASmallIconSitsBesideTheTitleAndALargeOneBesideTheText)
