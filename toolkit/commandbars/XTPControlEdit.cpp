@@ -1133,7 +1133,7 @@ void CXTPControlEdit::TrackSpinButtons(CPoint point)
     m_nPressed = FALSE;
     if (::GetCapture() == barWindow)
         ::ReleaseCapture();
-    m_nSelected = xtpSelectedByMouse;
+    // (the selection stays as the last move left it: 1 over the pressed half, 0 off it)
     InvalidateOnBar();
     // Each step notifies the site, whose handler may have removed the bar (the hold keeps this
     // control only): the bar is used only while this control is still on it and its window lives.
