@@ -135,6 +135,18 @@ private:
 // (a road's drive, every wait in it bounded, ends well within this)
 constexpr DWORD kDriveLimitMs = 30000;
 
+// The processor time this process has used so far (user and kernel), in seconds.
+double ProcessorSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 POINT ScreenCentre(CXTPControl* control)
 {
     return SiteAnswerTest::ScreenCentre(control);
@@ -808,9 +820,10 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("site answers: %s: %zu notices, %d comings, %zu answers: %zu runs in %.1f s (%d system menus ended)\n"
-                "  notices:%s\n",
-                road.name, columns.size(), comings, std::size(kAnswers), runs, seconds, systemMenus, list.c_str());
+    std::printf("site answers: %s: %zu notices, %d comings, %zu answers: %zu runs in %.1f s (%.1f s of processor time, "
+                "%d system menus ended)\n  notices:%s\n",
+                road.name, columns.size(), comings, std::size(kAnswers), runs, seconds, ProcessorSeconds(), systemMenus,
+                list.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SiteAnswerTable, ::testing::Range<size_t>(0, Roads().size()), RoadCaseName);
