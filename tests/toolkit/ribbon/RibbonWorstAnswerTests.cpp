@@ -298,6 +298,53 @@ double ProcessorSeconds()
     return seconds(kernel) + seconds(user);
 }
 
+// Watches a road's drive from a thread of its own, so that a step that does not come back costs the
+// cell a failure and not the run: a menu loop left open on the test thread (the frame's own, which
+// an answer let the road's keys reach) is ended by Escape, and a drive that runs past the limit is
+// woken and ended the same way, and marked.
+class DriveWatch {
+public:
+    explicit DriveWatch(DWORD limitMs) : m_thread(::GetCurrentThreadId())
+    {
+        m_hand = std::thread([this, limitMs] {
+            ULONGLONG deadline = ::GetTickCount64() + limitMs;
+            int wakes = 0;
+            while (!m_stop) {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                if (::GetGUIThreadInfo(m_thread, &info) && (info.flags & GUI_INMENUMODE)) {
+                    testsupport::PressKeys({VK_ESCAPE});
+                    for (int i = 0; i < 50 && !m_stop; ++i)
+                        ::Sleep(20);
+                } else if (::GetTickCount64() > deadline && wakes < 5) {
+                    overran = true;
+                    ++wakes;
+                    ::PostThreadMessageW(m_thread, WM_NULL, 0, 0);
+                    testsupport::PressKeys({VK_ESCAPE});
+                    deadline = ::GetTickCount64() + 2000;
+                }
+                ::Sleep(20);
+            }
+        });
+    }
+    DriveWatch(const DriveWatch&) = delete;
+    DriveWatch& operator=(const DriveWatch&) = delete;
+    ~DriveWatch()
+    {
+        m_stop = true;
+        m_hand.join();
+    }
+    std::atomic<bool> overran{false};
+
+private:
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::thread m_hand;
+};
+
+// (a road's drive, every wait in it bounded, ends well within this)
+constexpr DWORD kDriveLimitMs = 30000;
+
 // The wheel turned by delta where the pointer is, as the mouse sends it.
 void SendWheel(int delta)
 {
@@ -978,7 +1025,11 @@ TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothi
     // The dry run: every coming of every notice while the road is driven, answered plainly.
     Build();
     g_site.recording = true;
-    Drive(road);
+    {
+        DriveWatch watch(kDriveLimitMs);
+        Drive(road);
+        EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
+    }
     Settle();
     g_site.recording = false;
     struct Column {
@@ -1027,7 +1078,11 @@ TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothi
                 g_site.target = column.notice;
                 g_site.skip = k - 1;
                 g_site.answer = AnswerFor(road, answer);
-                Drive(road);
+                {
+                    DriveWatch watch(kDriveLimitMs);
+                    Drive(road);
+                    EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
+                }
                 if (!Wait([] { return g_site.answered; })) {
                     std::string heard;
                     for (const Notice notice : g_site.heard)
