@@ -363,6 +363,22 @@ void CXTPRibbonBackstageView::ForgetRemovedItems()
         m_pHotItem = nullptr;
 }
 
+void CXTPRibbonBackstageView::OnControlsChanged()
+{
+    CXTPCommandBar::OnControlsChanged();
+    // (a removed item is still alive here: its collection lets go of it afterwards)
+    if (m_pActiveTab && !HasItem(m_pActiveTab)) {
+        auto* tab = dynamic_cast<CXTPRibbonBackstageTab*>(m_pActiveTab);
+        const HWND page = tab ? tab->GetControlPane() : nullptr;
+        if (page && ::IsWindow(page) && m_hWnd && ::GetParent(page) == m_hWnd) {
+            ::ShowWindow(page, SW_HIDE);
+            if (m_hwndFrame && ::IsWindow(m_hwndFrame))
+                ::SetParent(page, m_hwndFrame);
+        }
+    }
+    ForgetRemovedItems();
+}
+
 void CXTPRibbonBackstageView::SetActiveTab(CXTPControl* tab)
 {
     // The active tab given again (the focus back on it) tells the site again; its page neither

@@ -70,6 +70,10 @@ public:
     // Clears the active, focused and hot items that are no longer the view's (the site's answer
     // to a notice removed them).
     void ForgetRemovedItems();
+    // Items leave the view at any time (a site's answer to a notice it sent in the middle of a
+    // press, a key or a selection): the view forgets them then, and gives the active tab's page
+    // back to the frame.
+    void OnControlsChanged() override;
     CXTPControl* GetFocusedItem() const { return m_pFocusedItem; }
     CXTPControl* GetHotItem() const { return m_pHotItem; }
     CXTPControl* GetActiveTab() const { return m_pActiveTab; }

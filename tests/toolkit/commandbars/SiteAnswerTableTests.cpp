@@ -61,6 +61,92 @@ void Wheel(int delta)
     ::Sleep(30);
 }
 
+// A menu loop of the system's own (a frame's window menu, or its menu bar's once the command bars'
+// one is gone) on a thread: its popup shown, or the thread in menu mode with none shown yet (F10
+// on a frame without a menu of its own).
+bool SystemMenuShown(DWORD thread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE))
+        return true;
+    bool shown = false;
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(window, name, 32);
+            if (::IsWindowVisible(window) && std::wcscmp(name, L"#32768") == 0) {
+                *reinterpret_cast<bool*>(parameter) = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+// Watches a road's drive from a thread of its own, so that a step that does not come back costs the
+// cell a failure and not the run: a menu of the system's own that an answer let the road's input
+// open (the input then falls on the frame, whose menu loop runs on this thread until a key ends
+// it) is ended by Escape and counted; a drive that runs past the limit is woken and ended the same
+// way, and marked.
+class DriveWatch {
+public:
+    explicit DriveWatch(DWORD limitMs) : m_thread(::GetCurrentThreadId())
+    {
+        m_hand = std::thread([this, limitMs] {
+            ULONGLONG deadline = ::GetTickCount64() + limitMs;
+            int wakes = 0;
+            while (!m_stop) {
+                if (SystemMenuShown(m_thread)) {
+                    ++systemMenus;
+                    // (the first Escape closes the menu, the second leaves the menu bar's mode)
+                    PressKeys({VK_ESCAPE});
+                    WaitFor([&] { return m_stop.load() || !SystemMenuShown(m_thread); }, 1000);
+                    PressKeys({VK_ESCAPE});
+                } else if (::GetTickCount64() > deadline && wakes < 5) {
+                    overran = true;
+                    ++wakes;
+                    ::PostThreadMessageW(m_thread, WM_NULL, 0, 0);
+                    PressKeys({VK_ESCAPE});
+                    deadline = ::GetTickCount64() + 2000;
+                }
+                ::Sleep(20);
+            }
+        });
+    }
+    DriveWatch(const DriveWatch&) = delete;
+    DriveWatch& operator=(const DriveWatch&) = delete;
+    ~DriveWatch()
+    {
+        m_stop = true;
+        m_hand.join();
+    }
+    std::atomic<int> systemMenus{0};
+    std::atomic<bool> overran{false};
+
+private:
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::thread m_hand;
+};
+
+// (a road's drive, every wait in it bounded, ends well within this)
+constexpr DWORD kDriveLimitMs = 30000;
+
+// The processor time this process has used so far (user and kernel), in seconds.
+double ProcessorSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
 POINT ScreenCentre(CXTPControl* control)
 {
     return SiteAnswerTest::ScreenCentre(control);
@@ -75,6 +161,17 @@ std::vector<Road> MakeRoads()
         t.RunUntil([&] { return PopupWindowShown() || (fired && quiet()); }, stepMs);
     };
     const auto waitQuiet = [=](SiteAnswerTest& t) { t.RunUntil([&] { return quiet(); }, stepMs); };
+    // What a road leaves open (an answer may keep a menu that the road's next key would have
+    // closed): Escape, a bounded number of times, then the bars' tracking ended.
+    const auto endMenus = [=](SiteAnswerTest& t) {
+        for (int i = 0; i < 3 && t.FrameAlive() && PopupWindowShown(); ++i) {
+            PressKeys({VK_ESCAPE});
+            t.RunUntil([&] { return !PopupWindowShown(); }, 1000);
+        }
+        if (t.FrameAlive())
+            CXTPCommandBars::EndAllTracking();
+        waitQuiet(t);
+    };
     // A wait for a second chord that ended leaves shortcuts on and, on a site still there, no
     // chord message in its status bar.
     const auto expectWaitLeftNothing = [](SiteAnswerTest& t) {
@@ -411,6 +508,131 @@ std::vector<Road> MakeRoads()
              Wheel(-120);
              waitQuiet(t);
          }},
+
+        // ---- the keyboard's roads and the double click ----
+        // A double click on the menu bar's first title (the first click opens its menu, the
+        // second closes it), then on a toolbar button.
+        {"a double click on a menu title and on a toolbar button",
+         [=](SiteAnswerTest& t) {
+             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Twice");
+             button->SetStyle(xtpButtonCaption);
+             t.Relayout();
+             return button;
+         },
+         [=](SiteAnswerTest& t, CXTPControl* button, const bool& fired) {
+             const POINT title = ScreenCentre(t.menuBar->GetControl(0));
+             const POINT at = ScreenCentre(button);
+             ButtonEventsAt(title, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+             t.RunUntil([] { return false; }, 150);
+             endMenus(t);
+             if (!t.FrameAlive() || fired)
+                 return;
+             ButtonEventsAt(at, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+             waitQuiet(t);
+         }},
+        {"F10 then Escape",
+         [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
+         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             CXTPMenuBar* bar = t.menuBar;
+             const HWND barWindow = bar->GetSafeHwnd();
+             const auto tracking = [bar, barWindow] { return ::IsWindow(barWindow) && bar->IsTrackingMode(); };
+             PressKeys({VK_F10});
+             t.RunUntil([&] { return fired || tracking(); }, stepMs);
+             PressKeys({VK_ESCAPE});
+             t.RunUntil([&] { return !tracking(); }, stepMs);
+         },
+         {{XTPWM_TRACKINGMODECHANGED, 0}}},
+        // Shift+F10 and the context key, on the frame and on the menu bar that F10 made track: a
+        // context menu that comes runs its own loop here and is ended by Escape.
+        {"Shift+F10 and the context key",
+         [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
+         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             CXTPMenuBar* bar = t.menuBar;
+             const HWND barWindow = bar->GetSafeHwnd();
+             const auto tracking = [bar, barWindow] { return ::IsWindow(barWindow) && bar->IsTrackingMode(); };
+             for (const bool onBar : {false, true}) {
+                 for (const bool shiftF10 : {true, false}) {
+                     if (!t.FrameAlive() || fired)
+                         return;
+                     if (onBar) {
+                         PressKeys({VK_F10});
+                         t.RunUntil([&] { return fired || tracking(); }, stepMs);
+                     }
+                     PopupEnder ender;
+                     if (shiftF10)
+                         PressKeys({VK_SHIFT, VK_F10});
+                     else
+                         PressKeys({VK_APPS});
+                     t.RunUntil([] { return false; }, 150);
+                     waitQuiet(t);
+                     ender.Stop();
+                     if (t.FrameAlive() && tracking()) {
+                         PressKeys({VK_ESCAPE});
+                         t.RunUntil([&] { return !tracking(); }, stepMs);
+                     }
+                 }
+             }
+         }},
+        // Alt+F opens the first menu; Alt+V, while it is open, the second; Escape closes both.
+        {"Alt chords across open menus",
+         [](SiteAnswerTest& t) { t.Relayout(); return t.menuBar->GetControl(0); },
+         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             PressKeys({VK_MENU, 'F'});
+             waitShown(t, fired);
+             if (!t.FrameAlive())
+                 return;
+             PressKeys({VK_MENU, 'V'});
+             t.RunUntil([] { return false; }, 150);
+             waitShown(t, fired);
+             endMenus(t);
+         },
+         {{XTPWM_INITCOMMANDSPOPUP, 0}}},
+        // With key tips on: Alt shows the menu bar's tips, F opens the first menu with its items'
+        // tips, C runs its first item.
+        {"key tips into a menu",
+         [](SiteAnswerTest& t) {
+             t.bars->GetCommandBarsOptions()->bShowKeyboardTips = TRUE;
+             t.Relayout();
+             return t.menuBar->GetControl(0);
+         },
+         [=](SiteAnswerTest& t, CXTPControl*, const bool& fired) {
+             CXTPCommandBars* bars = t.bars;
+             PressKeys({VK_MENU});
+             t.RunUntil([&] { return fired || bars->GetKeyboardTipCount() > 0; }, stepMs);
+             if (!t.FrameAlive())
+                 return;
+             PressKeys({'F'});
+             waitShown(t, fired);
+             if (!t.FrameAlive())
+                 return;
+             PressKeys({'C'});
+             waitQuiet(t);
+             endMenus(t);
+         },
+         {{XTPWM_INITCOMMANDSPOPUP, 0}}},
+        // Ctrl+Tab in an open menu moves the keyboard to the next toolbar, ending the menu.
+        {"Ctrl+Tab in an open menu",
+         [=](SiteAnswerTest& t) {
+             CXTPControl* button = toolbarWith(t, xtpControlButton, L"Next");
+             button->SetStyle(xtpButtonCaption);
+             t.Relayout();
+             return button;
+         },
+         [=](SiteAnswerTest& t, CXTPControl* button, const bool& fired) {
+             CXTPCommandBar* toolBar = button->GetParent();
+             const HWND barWindow = toolBar->GetSafeHwnd();
+             ClickAt(ScreenCentre(t.menuBar->GetControl(0)));
+             waitShown(t, fired);
+             if (!t.FrameAlive() || fired)
+                 return;
+             PressKeys({VK_CONTROL, VK_TAB});
+             t.RunUntil([&] { return fired || !::IsWindow(barWindow) || toolBar->IsTrackingMode(); }, stepMs);
+             if (!t.FrameAlive())
+                 return;
+             PressKeys({VK_ESCAPE});
+             endMenus(t);
+         },
+         {{XTPWM_TRACKINGMODECHANGED, 0}}},
     };
     return roads;
 }
@@ -535,7 +757,9 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
         ASSERT_NE(nullptr, control);
         frame->heard.clear();
         const bool never = false;
+        DriveWatch watch(kDriveLimitMs);
         road.drive(*this, control, never);
+        EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
     }
     std::vector<Column> columns;
     for (const Notice& notice : frame->heard) {
@@ -553,6 +777,7 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
     CloseCase();
 
     size_t runs = 0;
+    int systemMenus = 0;   // menus of the system's own that an answer let the road open
     int comings = 0;
     std::string list;
     for (const Column& column : columns) {
@@ -561,7 +786,11 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
         const int answered = road.maxComings > 0 ? std::min(column.comings, road.maxComings) : column.comings;
         for (int k = 1; k <= answered; ++k) {
             for (Answer answer : kAnswers) {
-                SCOPED_TRACE(NoticeName(column.notice) + ", coming " + std::to_string(k) + ", " + AnswerName(answer));
+                const std::string what =
+                    NoticeName(column.notice) + ", coming " + std::to_string(k) + ", " + AnswerName(answer);
+                SCOPED_TRACE(what);
+                // Named before it runs: a cell that crashes takes the trace with it.
+                std::fprintf(stderr, "cell: %s, %s\n", road.name, what.c_str());
                 ASSERT_NO_FATAL_FAILURE(OpenFrame(road.customizing));
                 CXTPControl* roadControl = road.make(*this);
                 frame->heard.clear();
@@ -574,7 +803,12 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
                     frame->hand = nullptr;
                     return Apply(*this, answer, notice, wParam, lParam, roadControl);
                 };
-                road.drive(*this, roadControl, fired);
+                {
+                    DriveWatch watch(kDriveLimitMs);
+                    road.drive(*this, roadControl, fired);
+                    EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
+                    systemMenus += watch.systemMenus.load();
+                }
                 // The thread's loop goes on, with no capture left behind.
                 RunUntil([&] { return quiet(); }, stepMs);
                 EXPECT_EQ(nullptr, ::GetCapture());
@@ -586,8 +820,10 @@ TEST_P(SiteAnswerTable, EveryComingOfEveryNoticeAnsweredWithTheWorst)
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("site answers: %s: %zu notices, %d comings, %zu answers: %zu runs in %.1f s\n  notices:%s\n", road.name,
-                columns.size(), comings, std::size(kAnswers), runs, seconds, list.c_str());
+    std::printf("site answers: %s: %zu notices, %d comings, %zu answers: %zu runs in %.1f s (%.1f s of processor time, "
+                "%d system menus ended)\n  notices:%s\n",
+                road.name, columns.size(), comings, std::size(kAnswers), runs, seconds, ProcessorSeconds(), systemMenus,
+                list.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, SiteAnswerTable, ::testing::Range<size_t>(0, Roads().size()), RoadCaseName);

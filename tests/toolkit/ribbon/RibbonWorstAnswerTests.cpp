@@ -1,17 +1,24 @@
-// The worst a site can answer the ribbon with: for each road of real input (a tab click, a press,
-// move and release on a gallery in a group, the gallery's hover preview ended by leaving or by a
-// click, a drag started on a gallery item, the keys in a group's gallery reached from the key tips
-// and in a gallery of a popup the group opens, typing into a group's edit box and leaving it, a
-// quick-access button click, the backstage view opened and its tabs clicked or chosen with the
-// arrow keys), every notice that road
-// sends to the frame (each control notification by its code, each other message of the command
-// bars' range by its number) is answered in turn by removing what sent it, removing its group,
-// removing the popup that holds it (the popup bar, or the control that opens it), rebuilding that
-// popup's controls, giving the system button another popup, destroying the ribbon's window or
-// closing the whole frame. The program runs under the heap check, so a case where the ribbon reads
-// what the answer freed crashes at once; the cases that live on check that the ribbon still lays out
-// and that nothing was left holding the pointer.
+// The worst a site can answer the ribbon with, at every coming of every notice. For each road of
+// real input (a tab click, a press, move and release on a gallery in a group, the gallery's hover
+// preview ended by leaving or by a click, a drag started on a gallery item, the keys in a group's
+// gallery reached from the key tips and in a gallery of a popup the group opens, typing into a
+// group's edit box and leaving it, a quick-access button click, the backstage view opened and its
+// tabs clicked or chosen with the arrow keys, a right click on a group control and on a
+// quick-access button, a double click on a tab and on the system button, the wheel over the tabs,
+// F10 then Escape, Alt with a tab's letter, a control's two-key key tip typed, Shift+F10 and the
+// context key on a control reached by the keys), a first run counts the comings of each notice the
+// road sends to the frame (each control notification by its code, each other message of the
+// command bars' range by its number, and the frame's close). Then each (notice, k-th coming,
+// answer) cell runs on a fresh frame: the k-th coming alone is answered by removing what sent it,
+// removing its group, removing the popup that holds it (the popup bar, or the control that opens
+// it), rebuilding that popup's controls, giving the system button another popup, destroying the
+// ribbon's window or closing the whole frame. A notice that repeats is answered at its first three
+// comings. The program runs under the heap check, so a cell where the ribbon reads what the answer
+// freed crashes at once; a cell passes when the thread's loop goes on afterwards, nothing holds the
+// pointer, and what the answer did holds (the sender gone, the frame closed, ...). Each road is a
+// case of its own, run beside the others.
 
+#include "framework/window/WinApp.h"
 #include "toolkit/commandbars/XTPCommandBars.h"
 #include "toolkit/commandbars/XTPControlAction.h"
 #include "toolkit/commandbars/XTPControls.h"
@@ -31,11 +38,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/framework/window/AppPump.h"
+
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,7 +73,22 @@ enum class Road {
     quickAccessClick,
     backstageTabs,
     backstageKeys,
+    rightClickGroupControl,
+    rightClickQuickAccess,
+    doubleClickTab,
+    doubleClickSystemButton,
+    wheel,
+    f10ThenEscape,
+    altLetter,
+    keyTipKeys,
+    shiftF10,
+    contextKey,
 };
+constexpr Road kRoads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::galleryHoverLeave,
+    Road::galleryHoverClick, Road::galleryDrag, Road::galleryKeys, Road::popupGalleryKeys, Road::editTyping,
+    Road::quickAccessClick, Road::backstageTabs, Road::backstageKeys, Road::rightClickGroupControl,
+    Road::rightClickQuickAccess, Road::doubleClickTab, Road::doubleClickSystemButton, Road::wheel,
+    Road::f10ThenEscape, Road::altLetter, Road::keyTipKeys, Road::shiftF10, Road::contextKey};
 enum class Answer {
     removeSender,
     removeGroup,
@@ -71,6 +99,12 @@ enum class Answer {
     destroyBarWindow,
     closeFrame,
 };
+constexpr Answer kAnswers[] = {Answer::removeSender, Answer::removeGroup, Answer::removePopupBar,
+    Answer::removePopupControl, Answer::rebuildPopup, Answer::replaceSystemPopup, Answer::destroyBarWindow,
+    Answer::closeFrame};
+// A notice that comes again and again (a selection that follows the keys) is answered at its
+// first comings only: the later ones walk the same code.
+constexpr int kMaxComings = 3;
 
 const char* RoadName(Road road)
 {
@@ -86,6 +120,16 @@ const char* RoadName(Road road)
     case Road::quickAccessClick: return "quick access click";
     case Road::backstageTabs: return "backstage view opened, tab clicked";
     case Road::backstageKeys: return "backstage view opened, tabs by the arrow keys";
+    case Road::rightClickGroupControl: return "right click on a group control";
+    case Road::rightClickQuickAccess: return "right click on a quick-access button";
+    case Road::doubleClickTab: return "double click on a tab";
+    case Road::doubleClickSystemButton: return "double click on the system button";
+    case Road::wheel: return "wheel over the tabs";
+    case Road::f10ThenEscape: return "F10 then Escape";
+    case Road::altLetter: return "Alt with a tab's letter";
+    case Road::keyTipKeys: return "a two-key key tip typed";
+    case Road::shiftF10: return "Shift+F10 on a control reached by the keys";
+    case Road::contextKey: return "the context key on a control reached by the keys";
     }
     return "?";
 }
@@ -109,10 +153,12 @@ const char* AnswerName(Answer answer)
 // its number.
 using Notice = std::uint64_t;
 
-Notice NoticeOf(UINT message, LPARAM lParam)
+Notice NoticeOf(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == XTPWM_CONTROLNOTIFY && lParam)
         return (Notice(message) << 32) | reinterpret_cast<const NMXTPCONTROL*>(lParam)->hdr.code;
+    if (message == WM_SYSCOMMAND)
+        return (Notice(message) << 32) | UINT(wParam & 0xFFF0);
     return Notice(message) << 32;
 }
 
@@ -121,6 +167,8 @@ std::string NoticeName(Notice notice)
     char text[48];
     if (UINT(notice >> 32) == XTPWM_CONTROLNOTIFY)
         snprintf(text, sizeof text, "notification %d", int(UINT(notice)));
+    else if (UINT(notice >> 32) == WM_SYSCOMMAND)
+        snprintf(text, sizeof text, "close asked (0x%X)", unsigned(UINT(notice)));
     else
         snprintf(text, sizeof text, "message 0x%X", unsigned(notice >> 32));
     return text;
@@ -130,7 +178,7 @@ std::string NoticeName(Notice notice)
 struct Site {
     WNDPROC original = nullptr;
     bool recording = false;
-    std::vector<Notice> heard;
+    std::vector<Notice> heard;   // every coming, in order
     bool answering = false;
     Notice target = 0;
     int skip = 0;              // comings of the target let pass before the one answered
@@ -138,22 +186,28 @@ struct Site {
     std::function<void()> answer;
     int previewChanges = 0;    // 0x1013 heard, answered or not: the preview runs
     int tabActivations = 0;    // 0x1100 heard
+    int tabChanges = 0;        // a tab change told, answered or not
 };
 Site g_site;
 
 LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = g_site.original;
-    if (message >= 0x2800 && message <= 0x28FF) {
-        const Notice notice = NoticeOf(message, lParam);
+    // The frame's close, asked by a double click on the system button, is a notice too; this site
+    // keeps its frame unless an answer closes it.
+    const bool closeAsked = message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE;
+    if ((message >= 0x2800 && message <= 0x28FF) || closeAsked) {
+        const Notice notice = NoticeOf(message, wParam, lParam);
         if (message == XTPWM_CONTROLNOTIFY && lParam) {
             const UINT code = reinterpret_cast<const NMXTPCONTROL*>(lParam)->hdr.code;
             if (code == XTP_GN_PREVIEWCHANGE)
                 ++g_site.previewChanges;
             if (code == XTP_BACKSTAGE_TABACTIVATED)
                 ++g_site.tabActivations;
+            if (code == XTP_RIBBON_TCN_SELCHANGED)
+                ++g_site.tabChanges;
         }
-        if (g_site.recording && std::find(g_site.heard.begin(), g_site.heard.end(), notice) == g_site.heard.end())
+        if (g_site.recording)
             g_site.heard.push_back(notice);
         if (g_site.answering && !g_site.answered && notice == g_site.target && g_site.skip-- <= 0) {
             g_site.answered = true;
@@ -162,8 +216,168 @@ LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             answer();
             return 0;
         }
+        if (closeAsked)
+            return 0;
     }
     return ::CallWindowProcW(original, window, message, wParam, lParam);
+}
+
+// A visible popup bar window of a thread (a context menu, a popup, the backstage view), or a menu
+// loop of the system's own running on it (Shift+F10 is F10 to the frame's default handling, which
+// enters the frame's menu mode).
+bool PopupShownOn(DWORD thread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE))
+        return true;
+    bool shown = false;
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            wchar_t name[32] = {};
+            ::GetClassNameW(window, name, 32);
+            if (::IsWindowVisible(window) &&
+                (std::wcscmp(name, L"XTPPopupBar") == 0 || std::wcscmp(name, L"#32768") == 0)) {
+                *reinterpret_cast<bool*>(parameter) = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    return shown;
+}
+
+bool PopupShown()
+{
+    return PopupShownOn(::GetCurrentThreadId());
+}
+
+// Ends a menu loop that runs on this thread while it lives: each time a popup shows, counts it and
+// presses Escape, from a thread of its own (the loop holds this one).
+class MenuEnder {
+public:
+    MenuEnder() : m_thread(::GetCurrentThreadId())
+    {
+        m_hand = std::thread([this] {
+            while (!m_stop) {
+                if (PopupShownOn(m_thread)) {
+                    ++shown;
+                    testsupport::PressKeys({VK_ESCAPE});
+                    for (int i = 0; i < 100 && !m_stop && PopupShownOn(m_thread); ++i)
+                        ::Sleep(20);
+                }
+                ::Sleep(20);
+            }
+        });
+    }
+    MenuEnder(const MenuEnder&) = delete;
+    MenuEnder& operator=(const MenuEnder&) = delete;
+    ~MenuEnder()
+    {
+        m_stop = true;
+        m_hand.join();
+    }
+    std::atomic<int> shown{0};
+
+private:
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::thread m_hand;
+};
+
+// The processor time this process has used so far (user and kernel), in seconds.
+double ProcessorSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// Watches a road's drive from a thread of its own, so that a step that does not come back costs the
+// cell a failure and not the run: a menu loop left open on the test thread (the frame's own, which
+// an answer let the road's keys reach) is ended by Escape, and a drive that runs past the limit is
+// woken and ended the same way, and marked.
+class DriveWatch {
+public:
+    explicit DriveWatch(DWORD limitMs) : m_thread(::GetCurrentThreadId())
+    {
+        m_hand = std::thread([this, limitMs] {
+            ULONGLONG deadline = ::GetTickCount64() + limitMs;
+            int wakes = 0;
+            while (!m_stop) {
+                GUITHREADINFO info{};
+                info.cbSize = sizeof(info);
+                if (::GetGUIThreadInfo(m_thread, &info) && (info.flags & GUI_INMENUMODE)) {
+                    testsupport::PressKeys({VK_ESCAPE});
+                    for (int i = 0; i < 50 && !m_stop; ++i)
+                        ::Sleep(20);
+                } else if (::GetTickCount64() > deadline && wakes < 5) {
+                    overran = true;
+                    ++wakes;
+                    ::PostThreadMessageW(m_thread, WM_NULL, 0, 0);
+                    testsupport::PressKeys({VK_ESCAPE});
+                    deadline = ::GetTickCount64() + 2000;
+                }
+                ::Sleep(20);
+            }
+        });
+    }
+    DriveWatch(const DriveWatch&) = delete;
+    DriveWatch& operator=(const DriveWatch&) = delete;
+    ~DriveWatch()
+    {
+        m_stop = true;
+        m_hand.join();
+    }
+    std::atomic<bool> overran{false};
+
+private:
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::thread m_hand;
+};
+
+// (a road's drive, every wait in it bounded, ends well within this)
+constexpr DWORD kDriveLimitMs = 30000;
+
+// The wheel turned by delta where the pointer is, as the mouse sends it.
+void SendWheel(int delta)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    ::SendInput(1, &input, sizeof(input));
+}
+
+// The thread's messages until the condition holds, with a limit: an answer may take away what a
+// step waits for, and the cell's report, not a hang, is what that costs.
+bool Wait(const std::function<bool()>& condition, DWORD timeoutMs = 3000)
+{
+    return testsupport::PumpUntil(condition, timeoutMs);
+}
+
+// The same through the program's own loop, whose pre-translation hands the wheel to the command
+// bars.
+bool WaitInProgramLoop(const std::function<bool()>& condition, DWORD timeoutMs = 3000)
+{
+    return apppump::RunUntil(condition, timeoutMs);
+}
+
+// Whether the thread's loop still runs: a thread timer's procedure is called from it.
+bool g_ticked = false;
+bool LoopGoesOn()
+{
+    g_ticked = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) { g_ticked = true; });
+    const bool ran = Wait([] { return g_ticked; }, 5000);
+    ::KillTimer(nullptr, timer);
+    return ran;
 }
 
 CXTPGalleryItemList* MakeWorstList()
@@ -186,6 +400,7 @@ protected:
     CXTPRibbonGroup* styles = nullptr;
     CXTPControlGallery* gallery = nullptr;
     CXTPControl* quick = nullptr;
+    CXTPControl* paste = nullptr;                // the group's first control
     CXTPControlEdit* edit = nullptr;
     CXTPControlPopup* systemButton = nullptr;
     CXTPControlPopup* popupButton = nullptr;     // in the group, opening popupBar
@@ -195,11 +410,16 @@ protected:
     CXTPControl* secondTab = nullptr;
     HWND pages[2] = {};
     HWND frameWindow = nullptr;
+    HWND ribbonWindow = nullptr;
 
     // A fresh frame for each case: two tabs, a gallery in the first one's group, a quick-access
     // button; the frame's window procedure is the test site's.
     void Build()
     {
+        // Off where the frame comes, so that each case's frame first meets the pointer as the
+        // first case's did (a new frame under the pointer a case left on a control would make that
+        // control hot before the site listens).
+        ASSERT_TRUE(testsupport::MovePointerTo({1015, 760}));
         MakeFrame(1000, 600);
         CXTPCommandBars* commandBars = frame->GetCommandBars();
         CXTPGalleryItemList* list = MakeWorstList();
@@ -209,7 +429,10 @@ protected:
         list->InternalRelease();
         home = ribbon->AddTab(L"&Home", 1);
         styles = home->GetGroups()->Add(L"Styles", 100);
-        AddLargeButton(styles, 0)->SetCaption(L"Paste");
+        paste = AddLargeButton(styles, 0);
+        paste->SetCaption(L"Paste");
+        // Typed as two keys once the tab's tips show.
+        paste->SetKeyboardTip(L"PA");
         gallery = dynamic_cast<CXTPControlGallery*>(styles->Add(xtpControlGallery, kWorstGalleryId, L"Styles"));
         ASSERT_NE(nullptr, gallery);
         gallery->SetAction(action);
@@ -259,6 +482,7 @@ protected:
         // The park's own move is handled before the site listens: it is no part of the road.
         testsupport::PumpPending();
         g_site = Site();
+        ribbonWindow = ribbon->GetSafeHwnd();
         g_site.original = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrW(frameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SiteProc)));
     }
@@ -375,6 +599,90 @@ protected:
             }
             break;
         }
+        case Road::rightClickGroupControl:
+        case Road::rightClickQuickAccess: {
+            // The pointer's hover makes the control hot first (its selection is told), then the
+            // right click; a context menu, if one comes, is ended by Escape.
+            CXTPControl* control = road == Road::rightClickQuickAccess ? quick : paste;
+            const POINT at = OnRibbon(control->GetRect());
+            EXPECT_TRUE(testsupport::MovePointerTo(at));
+            Wait([this, control] {
+                return g_site.answered || !::IsWindow(ribbonWindow) || ribbon->GetSelected() == control;
+            });
+            MenuEnder ender;
+            EXPECT_TRUE(testsupport::ClickAt(at, testsupport::MouseButton::Right));
+            testsupport::PumpPending();
+            Wait([] { return !PopupShown(); });
+            break;
+        }
+        case Road::doubleClickTab:
+        case Road::doubleClickSystemButton: {
+            const POINT at =
+                OnRibbon(road == Road::doubleClickTab ? insert->GetRect() : systemButton->GetRect());
+            EXPECT_TRUE(testsupport::ButtonEventsAt(at, {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP,
+                                                         MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}));
+            testsupport::PumpPending();
+            break;
+        }
+        case Road::wheel: {
+            // Over the selected tab: the wheel turns to the next tab and back, through the program's
+            // own loop, whose pre-translation hands it to the command bars.
+            EXPECT_TRUE(testsupport::MovePointerTo(OnRibbon(home->GetRect())));
+            for (const int delta : {-WHEEL_DELTA, WHEEL_DELTA}) {
+                const int before = g_site.tabChanges;
+                SendWheel(delta);
+                WaitInProgramLoop(
+                    [&] { return g_site.answered || g_site.tabChanges > before || !::IsWindow(frameWindow); });
+            }
+            break;
+        }
+        case Road::f10ThenEscape:
+            EXPECT_TRUE(testsupport::PressKeys({VK_F10}));
+            Wait([this] { return g_site.answered || !::IsWindow(ribbonWindow) || ribbon->IsTrackingMode(); });
+            EXPECT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+            Wait([this] { return g_site.answered || !::IsWindow(ribbonWindow) || !ribbon->IsTrackingMode(); });
+            break;
+        case Road::altLetter:
+        case Road::keyTipKeys: {
+            // Alt, then a tab's letter: Insert chosen (its tips show), then Escape twice; or Home's
+            // letter, then the two keys of the Paste button's tip, which run it.
+            EXPECT_TRUE(testsupport::PressKeys({VK_MENU}));
+            Wait([this] { return g_site.answered || !::IsWindow(ribbonWindow) || ribbon->IsTrackingMode(); });
+            const bool keyTip = road == Road::keyTipKeys;
+            EXPECT_TRUE(testsupport::PressKeys({WORD(keyTip ? 'H' : 'I')}));
+            testsupport::PumpPending();
+            for (const WORD key : keyTip ? std::vector<WORD>{'P', 'A'} : std::vector<WORD>{VK_ESCAPE, VK_ESCAPE}) {
+                EXPECT_TRUE(testsupport::PressKeys({key}));
+                testsupport::PumpPending();
+            }
+            Wait([this] { return g_site.answered || !::IsWindow(ribbonWindow) || !ribbon->IsTrackingMode(); });
+            break;
+        }
+        case Road::shiftF10:
+        case Road::contextKey: {
+            // Alt, Down into the group (its first control, Paste), then the menu key; a menu that
+            // comes (the ribbon's, or the frame's own), is ended by Escape, and Escape ends the
+            // tracking.
+            MenuEnder ender;
+            EXPECT_TRUE(testsupport::PressKeys({VK_MENU}));
+            Wait([this] { return g_site.answered || !::IsWindow(ribbonWindow) || ribbon->IsTrackingMode(); });
+            EXPECT_TRUE(testsupport::PressKeys({VK_DOWN}));
+            CXTPControl* control = paste;
+            Wait([this, control] {
+                return g_site.answered || !::IsWindow(ribbonWindow) || ribbon->GetSelected() == control;
+            });
+            if (road == Road::shiftF10)
+                EXPECT_TRUE(testsupport::PressKeys({VK_SHIFT, VK_F10}));
+            else
+                EXPECT_TRUE(testsupport::PressKeys({VK_APPS}));
+            testsupport::PumpPending();
+            Wait([] { return !PopupShown(); });
+            EXPECT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+            EXPECT_TRUE(testsupport::PressKeys({VK_ESCAPE}));
+            testsupport::PumpPending();
+            Wait([] { return !PopupShown(); });
+            break;
+        }
         case Road::backstageTabs: {
             EXPECT_TRUE(testsupport::ClickAt(OnRibbon(systemButton->GetRect())));
             EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered || g_site.tabActivations > 0; }));
@@ -400,6 +708,44 @@ protected:
         }
     }
 
+    // What sends a road's notices, as the answers see it.
+    enum class Sender { insertTab, homeTab, gallery, popupGallery, edit, quickAccess, backstage, paste };
+    static Sender SenderOf(Road road)
+    {
+        switch (road) {
+        case Road::tabClick:
+        case Road::doubleClickTab:
+        case Road::wheel:
+        case Road::altLetter:
+            return Sender::insertTab;
+        case Road::f10ThenEscape:
+            return Sender::homeTab;
+        case Road::galleryPressMoveRelease:
+        case Road::galleryHoverLeave:
+        case Road::galleryHoverClick:
+        case Road::galleryDrag:
+        case Road::galleryKeys:
+            return Sender::gallery;
+        case Road::popupGalleryKeys:
+            return Sender::popupGallery;
+        case Road::editTyping:
+            return Sender::edit;
+        case Road::quickAccessClick:
+        case Road::rightClickQuickAccess:
+            return Sender::quickAccess;
+        case Road::backstageTabs:
+        case Road::backstageKeys:
+        case Road::doubleClickSystemButton:
+            return Sender::backstage;
+        case Road::rightClickGroupControl:
+        case Road::keyTipKeys:
+        case Road::shiftF10:
+        case Road::contextKey:
+            return Sender::paste;
+        }
+        return Sender::paste;
+    }
+
     // Whether the answer has a meaning on the road: the popup answers on the popup's road, the
     // system button's on the backstage view's.
     static bool Applies(Road road, Answer answer)
@@ -408,11 +754,23 @@ protected:
         case Answer::removePopupBar:
         case Answer::removePopupControl:
         case Answer::rebuildPopup:
-            return road == Road::popupGalleryKeys;
+            return SenderOf(road) == Sender::popupGallery;
         case Answer::replaceSystemPopup:
-            return road == Road::backstageTabs || road == Road::backstageKeys;
+            return SenderOf(road) == Sender::backstage;
         default:
             return true;
+        }
+    }
+
+    CXTPControl* SenderControl(Sender sender) const
+    {
+        switch (sender) {
+        case Sender::gallery: return gallery;
+        case Sender::popupGallery: return popupGallery;
+        case Sender::edit: return edit;
+        case Sender::quickAccess: return quick;
+        case Sender::paste: return paste;
+        default: return nullptr;
         }
     }
 
@@ -420,43 +778,46 @@ protected:
     {
         CRibbonTestFrame* site = frame;
         CXTPRibbonBar* bar = ribbon;
-        CXTPRibbonTab* tab = insert;
+        CXTPRibbonTab* tab = SenderOf(road) == Sender::homeTab ? home : insert;
         CXTPRibbonGroup* group = styles;
-        CXTPControlGallery* control = gallery;
+        CXTPControl* control = SenderControl(SenderOf(road));
         CXTPControl* button = quick;
-        CXTPControl* box = edit;
         CXTPControlPopup* system = systemButton;
         CXTPRibbonBackstageView* backstage = view;
         CXTPControlPopup* opener = popupButton;
         CXTPPopupBar* popup = popupBar;
         CXTPControlGallery* popupControl = popupGallery;
         CXTPCommandBars* commandBars = frame->GetCommandBars();
-        const bool onGallery = road == Road::galleryPressMoveRelease || road == Road::galleryHoverLeave ||
-                               road == Road::galleryHoverClick || road == Road::galleryDrag ||
-                               road == Road::galleryKeys;
+        const Sender sender = SenderOf(road);
         switch (answer) {
         case Answer::removeSender:
-            if (road == Road::tabClick)
+            switch (sender) {
+            case Sender::insertTab:
+            case Sender::homeTab:
                 return [tab] { tab->Remove(); };
-            if (road == Road::popupGalleryKeys)
+            case Sender::popupGallery:
                 return [popup, popupControl] { popup->GetControls()->Remove(popupControl); };
-            if (onGallery)
-                return [group, control] { group->RemoveControl(control); };
-            if (road == Road::editTyping)
-                return [group, box] { group->RemoveControl(box); };
-            if (road == Road::backstageTabs || road == Road::backstageKeys)
+            case Sender::backstage:
                 // every tab of the view goes, the one that told its activation among them
                 return [backstage] { backstage->GetControls()->RemoveAll(); };
-            return [bar, button] { bar->GetQuickAccessControls()->Remove(button); };
+            case Sender::quickAccess:
+                return [bar, button] { bar->GetQuickAccessControls()->Remove(button); };
+            default:
+                return [group, control] { group->RemoveControl(control); };
+            }
         case Answer::removeGroup:
-            if (road == Road::tabClick)
+            switch (sender) {
+            case Sender::insertTab:
+            case Sender::homeTab:
                 return [tab] { tab->GetGroups()->RemoveAll(); };
-            if (onGallery || road == Road::editTyping || road == Road::popupGalleryKeys)
-                return [group] { group->GetGroups()->Remove(group->GetIndex()); };
-            if (road == Road::backstageTabs || road == Road::backstageKeys)
+            case Sender::backstage:
                 // the view itself goes: the system button takes no popup
                 return [system] { system->SetCommandBar(nullptr); };
-            return [bar, button] { bar->GetQuickAccessControls()->RemoveAll(); };
+            case Sender::quickAccess:
+                return [bar] { bar->GetQuickAccessControls()->RemoveAll(); };
+            default:
+                return [group] { group->GetGroups()->Remove(group->GetIndex()); };
+            }
         case Answer::removePopupBar:
             return [opener] { opener->SetCommandBar(nullptr); };
         case Answer::removePopupControl:
@@ -479,6 +840,83 @@ protected:
             return [site] { site->DestroyWindow(); };
         }
         return [] {};
+    }
+
+    // Whether the ribbon still lists the control (compared, never read: it may be freed).
+    bool RibbonHolds(const CXTPControl* control) const
+    {
+        if (BarHolds(ribbon, control))
+            return true;
+        CXTPControls* quickControls = ribbon->GetQuickAccessControls();
+        for (int i = 0; i < quickControls->GetCount(); ++i)
+            if (quickControls->GetAt(i) == control)
+                return true;
+        return false;
+    }
+
+    static bool BarHolds(const CXTPCommandBar* bar, const CXTPControl* control)
+    {
+        for (int i = 0; i < bar->GetControlCount(); ++i)
+            if (bar->GetControl(i) == control)
+                return true;
+        return false;
+    }
+
+    bool HasTab(const CXTPRibbonTab* tab) const
+    {
+        for (int i = 0; i < ribbon->GetTabCount(); ++i)
+            if (ribbon->GetTab(i) == tab)
+                return true;
+        return false;
+    }
+
+    // What the answer did still holds once the road ran out (the frame alive, the answer given):
+    // nothing the road did afterwards brought back what it removed, nor kept the frame.
+    void ExpectEffectHolds(Road road, Answer answer, const CXTPRibbonBackstageView* oldView)
+    {
+        const Sender sender = SenderOf(road);
+        switch (answer) {
+        case Answer::closeFrame:
+            EXPECT_FALSE(::IsWindow(frameWindow)) << "the frame stayed";
+            return;
+        case Answer::destroyBarWindow:
+            EXPECT_FALSE(::IsWindow(ribbonWindow)) << "the ribbon's window stayed";
+            return;
+        case Answer::removeSender:
+            if (sender == Sender::insertTab || sender == Sender::homeTab)
+                EXPECT_FALSE(HasTab(sender == Sender::homeTab ? home : insert)) << "the tab came back";
+            else if (sender == Sender::backstage)
+                EXPECT_EQ(0, view->GetControls()->GetCount()) << "the view's tabs came back";
+            else if (sender == Sender::popupGallery)
+                EXPECT_FALSE(BarHolds(popupBar, popupGallery)) << "the control came back";
+            else
+                EXPECT_FALSE(RibbonHolds(SenderControl(sender))) << "the control came back";
+            return;
+        case Answer::removeGroup:
+            if (sender == Sender::insertTab || sender == Sender::homeTab)
+                EXPECT_EQ(0, (sender == Sender::homeTab ? home : insert)->GetGroups()->GetCount());
+            else if (sender == Sender::backstage)
+                EXPECT_EQ(nullptr, systemButton->GetSubBar()) << "the system button took a popup again";
+            else if (sender == Sender::quickAccess)
+                EXPECT_EQ(0, ribbon->GetQuickAccessControls()->GetCount());
+            else
+                EXPECT_EQ(0, home->GetGroups()->GetCount()) << "the group came back";
+            return;
+        case Answer::removePopupBar:
+            EXPECT_EQ(nullptr, popupButton->GetSubBar());
+            return;
+        case Answer::removePopupControl:
+            EXPECT_FALSE(RibbonHolds(popupButton)) << "the popup's control came back";
+            return;
+        case Answer::rebuildPopup:
+            ASSERT_EQ(1, popupBar->GetControls()->GetCount());
+            EXPECT_EQ(kWorstRebuiltId, popupBar->GetControls()->GetAt(0)->GetID());
+            return;
+        case Answer::replaceSystemPopup:
+            EXPECT_NE(nullptr, systemButton->GetSubBar());
+            EXPECT_NE(static_cast<const void*>(oldView), static_cast<const void*>(systemButton->GetSubBar()));
+            return;
+        }
     }
 
     // Lets the road's input and what follows it run out, the button let go.
@@ -509,91 +947,175 @@ protected:
     }
 };
 
-TEST_F(RibbonWorstAnswerTest, Bug_EveryNoticeOfARoadAnsweredAtWorstFreesNothingTheRibbonStillReads)
+// The notices each road must send (a road that sends none of what it is for walks nothing): the
+// tab change's three, the gallery's new item, the quick-access command's execution, ... (The
+// selection messages that follow the pointer's hover come or not by where the system last saw
+// it: they are answered when they come, and required of no road.)
+std::vector<Notice> RequiredNotices(Road road)
 {
-    const Road roads[] = {Road::tabClick, Road::galleryPressMoveRelease, Road::galleryHoverLeave,
-        Road::galleryHoverClick, Road::galleryDrag, Road::galleryKeys, Road::popupGalleryKeys, Road::editTyping,
-        Road::quickAccessClick, Road::backstageTabs, Road::backstageKeys};
-    const Answer answers[] = {Answer::removeSender, Answer::removeGroup, Answer::removePopupBar,
-        Answer::removePopupControl, Answer::rebuildPopup, Answer::replaceSystemPopup, Answer::destroyBarWindow,
-        Answer::closeFrame};
-    int rows = 0;
-    for (const Road road : roads) {
-        SCOPED_TRACE(RoadName(road));
-        // What the road tells the site, answered plainly.
-        Build();
-        g_site.recording = true;
-        Drive(road);
-        Settle();
-        g_site.recording = false;
-        {
-            std::string heard;
-            for (const Notice notice : g_site.heard)
-                heard += " " + NoticeName(notice);
-            fprintf(stderr, "road: %s heard%s\n", RoadName(road), heard.c_str());
+    const auto notify = [](int code) { return (Notice(XTPWM_CONTROLNOTIFY) << 32) | UINT(code); };
+    const std::vector<Notice> tabChange = {notify(XTP_RIBBON_TCN_SELCHANGING), notify(XTP_RIBBON_TCN_SELCHANGED_SITE),
+        notify(XTP_RIBBON_TCN_SELCHANGED)};
+    switch (road) {
+    case Road::tabClick:
+    case Road::doubleClickTab:
+    case Road::wheel:
+    case Road::altLetter:
+        return tabChange;
+    case Road::galleryPressMoveRelease:
+        return {notify(XTP_GN_SELCHANGE)};
+    case Road::galleryHoverLeave:
+        return {notify(XTP_GN_PREVIEWSTART), notify(XTP_GN_PREVIEWCHANGE), notify(XTP_GN_PREVIEWCANCEL)};
+    case Road::galleryHoverClick:
+        return {notify(XTP_GN_PREVIEWAPPLY)};
+    case Road::galleryDrag:
+        return {notify(XTP_GN_STARTDRAG)};
+    case Road::galleryKeys:
+    case Road::popupGalleryKeys:
+        return {notify(XTP_GN_PREVIEWSTART), notify(XTP_GN_PREVIEWCHANGE), notify(XTP_GN_SELCHANGE),
+            notify(XTP_GN_PREVIEWAPPLY)};
+    case Road::editTyping:
+        return {notify(XTP_FN_SETFOCUS), notify(XTP_FN_CHANGE), notify(XTP_FN_KILLFOCUS)};
+    case Road::backstageTabs:
+    case Road::backstageKeys:
+        return {notify(XTP_BACKSTAGE_TABACTIVATED)};
+    case Road::quickAccessClick:
+    case Road::keyTipKeys:
+        return {notify(XTP_CN_EXECUTE)};
+    case Road::rightClickGroupControl:
+    case Road::rightClickQuickAccess:
+        return {Notice(XTPWM_CONTROLRBUTTONUP) << 32};
+    case Road::doubleClickSystemButton:
+        return {(Notice(WM_SYSCOMMAND) << 32) | SC_CLOSE};
+    case Road::f10ThenEscape:
+    case Road::shiftF10:
+    case Road::contextKey:
+        return {Notice(XTPWM_CONTROLSELECTED) << 32};
+    }
+    return {};
+}
+
+class RibbonWorstAnswerTable : public RibbonWorstAnswerTest, public ::testing::WithParamInterface<Road> {
+protected:
+    // The program's loop (its pre-translation hands the wheel to the command bars) is the thread's.
+    CWinApp app{L"Ribbon Worst Answers"};
+};
+
+std::string RoadCaseName(const ::testing::TestParamInfo<Road>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = RoadName(info.param); *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
         }
-        // The notices the road itself sends, every time: the tab change's three, the gallery's
-        // new item, the quick-access command's execution. (The selection messages that follow the
-        // pointer's hover come or not by where the system last saw it, so they have no row.)
-        const auto notify = [](int code) { return (Notice(XTPWM_CONTROLNOTIFY) << 32) | UINT(code); };
-        std::vector<Notice> notices;
-        if (road == Road::tabClick)
-            notices = {notify(XTP_RIBBON_TCN_SELCHANGING), notify(XTP_RIBBON_TCN_SELCHANGED_SITE),
-                notify(XTP_RIBBON_TCN_SELCHANGED)};
-        else if (road == Road::galleryPressMoveRelease)
-            notices = {notify(XTP_GN_SELCHANGE)};
-        else if (road == Road::galleryHoverLeave)
-            notices = {notify(XTP_GN_PREVIEWSTART), notify(XTP_GN_PREVIEWCHANGE), notify(XTP_GN_PREVIEWCANCEL)};
-        else if (road == Road::galleryHoverClick)
-            notices = {notify(XTP_GN_PREVIEWAPPLY)};
-        else if (road == Road::galleryDrag)
-            notices = {notify(XTP_GN_STARTDRAG)};
-        else if (road == Road::galleryKeys || road == Road::popupGalleryKeys)
-            notices = {notify(XTP_GN_PREVIEWSTART), notify(XTP_GN_PREVIEWCHANGE), notify(XTP_GN_SELCHANGE),
-                notify(XTP_GN_PREVIEWAPPLY)};
-        else if (road == Road::editTyping)
-            notices = {notify(XTP_FN_SETFOCUS), notify(XTP_FN_CHANGE), notify(XTP_FN_KILLFOCUS)};
-        else if (road == Road::backstageTabs || road == Road::backstageKeys)
-            notices = {notify(XTP_BACKSTAGE_TABACTIVATED)};
+    }
+    return name;
+}
+
+TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothingTheRibbonStillReads)
+{
+    const Road road = GetParam();
+    SCOPED_TRACE(RoadName(road));
+    const auto began = std::chrono::steady_clock::now();
+
+    // The dry run: every coming of every notice while the road is driven, answered plainly.
+    Build();
+    g_site.recording = true;
+    {
+        DriveWatch watch(kDriveLimitMs);
+        Drive(road);
+        EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
+    }
+    Settle();
+    g_site.recording = false;
+    struct Column {
+        Notice notice;
+        int comings;
+    };
+    std::vector<Column> columns;
+    for (const Notice notice : g_site.heard) {
+        auto found = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.notice == notice; });
+        if (found == columns.end())
+            columns.push_back({notice, 1});
         else
-            notices = {notify(XTP_CN_EXECUTE)};
-        for (const Notice notice : notices)
-            EXPECT_NE(g_site.heard.end(), std::find(g_site.heard.begin(), g_site.heard.end(), notice))
-                << NoticeName(notice) << " never reached the site";
-        EndCase(false);
-        for (const Notice notice : notices) {
-            for (const Answer answer : answers) {
+            ++found->comings;
+    }
+    EXPECT_FALSE(g_site.heard.empty()) << "the road told the site nothing";
+    for (const Notice notice : RequiredNotices(road))
+        EXPECT_NE(g_site.heard.end(), std::find(g_site.heard.begin(), g_site.heard.end(), notice))
+            << NoticeName(notice) << " never reached the site";
+    const size_t heardCount = g_site.heard.size();
+    EndCase(!::IsWindow(frameWindow));
+
+    int answers = 0;
+    for (const Answer answer : kAnswers)
+        answers += Applies(road, answer) ? 1 : 0;
+    int cells = 0;
+    int comings = 0;
+    std::string list;
+    for (const Column& column : columns) {
+        const int answered = std::min(column.comings, kMaxComings);
+        comings += answered;
+        list += " " + NoticeName(column.notice) + " x" + std::to_string(column.comings);
+        for (int k = 1; k <= answered; ++k) {
+            for (const Answer answer : kAnswers) {
                 if (!Applies(road, answer))
                     continue;
-                const std::string what = NoticeName(notice) + ", " + AnswerName(answer);
+                const std::string what =
+                    NoticeName(column.notice) + ", coming " + std::to_string(k) + ", " + AnswerName(answer);
                 SCOPED_TRACE(what);
-                // Named before it runs: a case that crashes takes the trace with it.
-                fprintf(stderr, "case: %s, %s\n", RoadName(road), what.c_str());
-                ++rows;
+                // Named before it runs: a cell that crashes takes the trace with it.
+                fprintf(stderr, "cell: %s, %s\n", RoadName(road), what.c_str());
+                ++cells;
                 Build();
+                const CXTPRibbonBackstageView* oldView = view;
+                g_site.recording = true;
                 g_site.answering = true;
-                g_site.target = notice;
-                // (the opening activates the first tab: the keys' own activations come after it)
-                g_site.skip = road == Road::backstageKeys ? 1 : 0;
+                g_site.target = column.notice;
+                g_site.skip = k - 1;
                 g_site.answer = AnswerFor(road, answer);
-                Drive(road);
-                EXPECT_TRUE(testsupport::PumpUntil([] { return g_site.answered; })) << "the notice came again";
+                {
+                    DriveWatch watch(kDriveLimitMs);
+                    Drive(road);
+                    EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
+                }
+                if (!Wait([] { return g_site.answered; })) {
+                    std::string heard;
+                    for (const Notice notice : g_site.heard)
+                        heard += " " + NoticeName(notice);
+                    ADD_FAILURE() << "the coming never came again; the site heard:" << heard;
+                }
                 Settle();
+                // The thread's loop goes on.
+                EXPECT_TRUE(LoopGoesOn()) << "the thread's loop stopped";
                 const bool closed = !::IsWindow(frameWindow);
-                if (answer == Answer::closeFrame && g_site.answered) {
-                    EXPECT_TRUE(closed);
-                } else if (!closed) {
+                if (!closed) {
                     EXPECT_EQ(nullptr, ::GetCapture()) << "something kept the pointer";
+                    if (g_site.answered)
+                        ExpectEffectHolds(road, answer, oldView);
                     if (::IsWindow(ribbon->GetSafeHwnd())) {
                         Relayout();
                         testsupport::PumpPending();
                     }
+                } else if (g_site.answered) {
+                    EXPECT_EQ(Answer::closeFrame, answer) << "the frame went though the answer did not close it";
                 }
                 EndCase(closed);
             }
         }
     }
-    RecordProperty("rows", rows);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    printf("ribbon worst answers: %s: %zu notices, %d comings answered (of %zu heard), %d answers: %d cells in "
+           "%.1f s (%.1f s of processor time)\n  notices:%s\n",
+        RoadName(road), columns.size(), comings, heardCount, answers, cells, seconds, ProcessorSeconds(),
+        list.c_str());
+    RecordProperty("cells", cells);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, RibbonWorstAnswerTable, ::testing::ValuesIn(kRoads), RoadCaseName);
 
 }    // namespace
