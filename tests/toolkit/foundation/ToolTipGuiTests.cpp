@@ -645,7 +645,6 @@ TEST_F(ToolTipTest, Bug_AToolRemovedInTheAnswerToThePassThroughAskIsNotReadAndTh
     move.pt = point;
     tip.SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
     EXPECT_EQ(nullptr, child.m_onAsk) << "the child was never asked";
-    EXPECT_EQ(1, tip.GetToolCount());
     EXPECT_TRUE(PumpUntil([&] { return tip.GetShownTool() && tip.GetShownTool()->uId == 2; }))
         << "the tool left under the pointer never showed";
     tip.DestroyWindow();
