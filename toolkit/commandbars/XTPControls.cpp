@@ -21,6 +21,7 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/ribbon/XTPRibbonGallery.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <cwchar>
@@ -60,15 +61,12 @@ bool IsListButtonId(int id)
     return id == kIdWindowList || id == kIdWorkspaceActions || id == kIdToolbarsList;
 }
 
-XTPGalleryControlMaker g_galleryControlMaker = nullptr;
-
-// The kinds with a class of their own beyond buttons and popups (type 10, the gallery, through
-// the ribbon library's maker).
+// The kinds with a class of their own beyond buttons and popups.
 CXTPControl* CreateSpecialKind(int type)
 {
     switch (type) {
     case xtpControlGallery:
-        return g_galleryControlMaker ? g_galleryControlMaker() : nullptr;
+        return CreateControlGallery();
     case xtpControlComboBox:
         return new CXTPControlComboBox;
     case xtpControlEdit:
@@ -192,11 +190,6 @@ void BuildPopupBarFromMenu(CXTPCommandBar* popupBar, HMENU subMenu)
 }
 
 } // namespace
-
-void XTPSetGalleryControlMaker(XTPGalleryControlMaker maker)
-{
-    g_galleryControlMaker = maker;
-}
 
 // ---- life -------------------------------------------------------------------------------------------
 
