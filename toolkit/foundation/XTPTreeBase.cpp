@@ -172,8 +172,11 @@ BOOL CXTPTreeBase::AnswerStateMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case TVM_DELETEITEM:
         *pResult = DefTree(message, wParam, lParam);
-        if (!lParam || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT)
+        if (!lParam || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT) {
             m_selected.clear();    // the handles will be given out again
+            for (CXTPTreeItemList* list : m_itemLists)
+                list->clear();
+        }
         return TRUE;
     default:
         return FALSE;
