@@ -1,9 +1,7 @@
 // The control collection: membership with the index, collection and bar of every control kept up
 // to date, the control factory, the searches of the bars, and the conversion of Windows menus.
 //
-// The gallery (type 10) comes with the ribbon library, which installs its maker here; without it
-// the factory answers null for type 10 and the menu import skips the item, unless the site
-// supplies a control of its own.
+// The gallery (type 10) is the ribbon's gallery control, made through CreateControlGallery.
 
 #include "toolkit/commandbars/XTPControls.h"
 
