@@ -3,9 +3,11 @@
 #     framework (core) <- framework_window <- toolkit libraries <- program
 #     framework (core) <- toolkit_exchange <- engine areas, velt_runtime, velt
 #
-# The toolkit libraries are toolkit_foundation, toolkit_markup, toolkit_docking, toolkit_commandbars
-# (the command bars with their paint managers and themes, which use each other: one library over
-# both folders) and toolkit_ribbon above them all; none of them links the engine or the program.
+# The toolkit libraries are toolkit_foundation, toolkit_markup, toolkit_docking and
+# toolkit_commandbars (the command bars, their paint managers and themes, and the ribbon with its
+# gallery and painters, which use each other: one library over the three folders), with
+# toolkit_ribbon the name a program links the ribbon by (the command-bar library, with the anchor
+# of the classes made by name); none of them links the engine or the program.
 #
 # Sources include project headers by their path from the source root ("framework/String.h",
 # "engine/model/FileEntry.h"), but the source root itself is on no include path. Each library
@@ -137,8 +139,8 @@ function(tarnwick_check_layers)
             endif()
         endforeach()
     endif()
-    # The ribbon stands on the command bars, their themes and the tab strips; none of them reaches
-    # back to it (theme 5 gets its ribbon painter through a maker the ribbon installs).
+    # What a program links to have the ribbon's classes by name stays above the libraries: none of
+    # them needs that anchor.
     if(TARGET toolkit_ribbon)
         foreach(lower toolkit_foundation toolkit_markup toolkit_docking toolkit_commandbars)
             if(TARGET ${lower})

@@ -1,9 +1,7 @@
 // The control collection: membership with the index, collection and bar of every control kept up
 // to date, the control factory, the searches of the bars, and the conversion of Windows menus.
 //
-// The gallery (type 10) comes with the ribbon library, which installs its maker here; without it
-// the factory answers null for type 10 and the menu import skips the item, unless the site
-// supplies a control of its own.
+// The gallery (type 10) is the ribbon's gallery control, made through CreateControlGallery.
 
 #include "toolkit/commandbars/XTPControls.h"
 
@@ -21,6 +19,7 @@
 #include "toolkit/commandbars/XTPControlPopup.h"
 #include "toolkit/commandbars/XTPPopupBar.h"
 #include "toolkit/foundation/XTPResourceManager.h"
+#include "toolkit/ribbon/XTPRibbonGallery.h"
 #include "toolkit/themes/XTPPaintManager.h"
 
 #include <cwchar>
@@ -60,15 +59,12 @@ bool IsListButtonId(int id)
     return id == kIdWindowList || id == kIdWorkspaceActions || id == kIdToolbarsList;
 }
 
-XTPGalleryControlMaker g_galleryControlMaker = nullptr;
-
-// The kinds with a class of their own beyond buttons and popups (type 10, the gallery, through
-// the ribbon library's maker).
+// The kinds with a class of their own beyond buttons and popups.
 CXTPControl* CreateSpecialKind(int type)
 {
     switch (type) {
     case xtpControlGallery:
-        return g_galleryControlMaker ? g_galleryControlMaker() : nullptr;
+        return CreateControlGallery();
     case xtpControlComboBox:
         return new CXTPControlComboBox;
     case xtpControlEdit:
@@ -192,11 +188,6 @@ void BuildPopupBarFromMenu(CXTPCommandBar* popupBar, HMENU subMenu)
 }
 
 } // namespace
-
-void XTPSetGalleryControlMaker(XTPGalleryControlMaker maker)
-{
-    g_galleryControlMaker = maker;
-}
 
 // ---- life -------------------------------------------------------------------------------------------
 

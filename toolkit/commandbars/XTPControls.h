@@ -54,11 +54,6 @@ struct XTP_LAYOUT_GAPS {
     CSize szSpacing;     // the same, between controls of one group
 };
 
-// What the factory and the menu import make for type 10 (the gallery): the ribbon library, which
-// owns the gallery control, installs it when linked; null uninstalls, and type 10 then makes
-// nothing.
-using XTPGalleryControlMaker = CXTPControl* (*)();
-void XTPSetGalleryControlMaker(XTPGalleryControlMaker maker);
 
 class CXTPControls : public CCmdTarget {
     DECLARE_DYNCREATE(CXTPControls)

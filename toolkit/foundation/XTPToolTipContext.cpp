@@ -663,6 +663,9 @@ CXTPToolTipContextToolTip::TOOLITEM* CXTPToolTipContextToolTip::FindTool(bool ig
         return nullptr;
     POINT cursor{};
     ::GetCursorPos(&cursor);
+    // Each restart follows a change of the list made by a child's answer; a child that changes it
+    // at every ask would keep the search going for ever.
+    int restarts = m_arrTools.GetSize();
     for (int i = 0; i < m_arrTools.GetSize(); ++i) {
         auto* tool = static_cast<TOOLITEM*>(m_arrTools[i]);
         if (!::IsWindow(tool->hWnd))
@@ -679,15 +682,43 @@ CXTPToolTipContextToolTip::TOOLITEM* CXTPToolTipContextToolTip::FindTool(bool ig
         if (tool->uFlags & TTF_IDISHWND)
             return tool;
         // The child under the point is asked whether it lets tips through, and its answer may
-        // end this tip (its list with it): nothing of it is read once it is gone.
+        // end this tip (its list with it): nothing of it is read once it is gone. An answer that
+        // pumps messages may also add or remove tools: the record and its place in the list are
+        // looked up again by the tool's window and id.
+        const HWND hWnd = tool->hWnd;
+        const UINT_PTR id = tool->uId;
         const std::shared_ptr<bool> alive = m_pAlive;
         const HWND under = WindowFromPointRule(m_hWnd, cursor);
         if (!*alive)
             return nullptr;
-        if (under == tool->hWnd)
+        if (i < m_arrTools.GetSize() && m_arrTools[i] == tool && tool->hWnd == hWnd && tool->uId == id) {
+            if (under == hWnd)
+                return tool;
+            continue;
+        }
+        tool = FindToolItem(hWnd, id);
+        if (tool && under == hWnd)
             return tool;
+        // Gone, or moved: go on after its new place, or from the top when it was removed (the
+        // tools after it moved up by an unknown count).
+        if (tool) {
+            i = ToolIndex(tool);
+        } else {
+            if (--restarts < 0)
+                return nullptr;
+            i = -1;
+        }
     }
     return nullptr;
+}
+
+int CXTPToolTipContextToolTip::ToolIndex(const TOOLITEM* tool) const
+{
+    for (int i = 0; i < m_arrTools.GetSize(); ++i) {
+        if (m_arrTools[i] == tool)
+            return i;
+    }
+    return -1;
 }
 
 bool CXTPToolTipContextToolTip::IsListedTool(const TOOLITEM* tool) const

@@ -185,6 +185,7 @@ public:
     CString GetToolText(TOOLITEM& tool);
     // Whether tool is one of the records this tip keeps (the owner may remove one meanwhile).
     bool IsListedTool(const TOOLITEM* tool) const;
+    int ToolIndex(const TOOLITEM* tool) const;    // -1: not in the list
 
     virtual CSize CalcToolSize(TOOLITEM* tool);
     virtual void DrawContent(CDC* dc, TOOLITEM* tool, CRect rect);

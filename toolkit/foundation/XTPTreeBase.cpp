@@ -172,8 +172,11 @@ BOOL CXTPTreeBase::AnswerStateMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case TVM_DELETEITEM:
         *pResult = DefTree(message, wParam, lParam);
-        if (!lParam || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT)
+        if (!lParam || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT) {
             m_selected.clear();    // the handles will be given out again
+            for (CXTPTreeItemList* list : m_itemLists)
+                list->clear();
+        }
         return TRUE;
     default:
         return FALSE;
@@ -648,6 +651,11 @@ void CXTPTreeBase::CollectSelectedItems(CXTPTreeItemList& list) const
     }
 }
 
+unsigned CXTPTreeBase::RewalkLimit() const
+{
+    return static_cast<unsigned>(SendTree(TVM_GETCOUNT));
+}
+
 // Items already in the wanted state are left alone: a change that changes nothing would only
 // send the owner a pair of notifications about it, for every item of a large tree.
 void CXTPTreeBase::SelectAll(BOOL bSelect, HTREEITEM hStart)
@@ -656,15 +664,26 @@ void CXTPTreeBase::SelectAll(BOOL bSelect, HTREEITEM hStart)
         return;
     const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
+    // The walk starts again from its own start after a deletion; a start the owner removed ends it
+    // (its handle may come back as another item's).
+    CItemWatchScope startWatch(*this, hStart);
+    const unsigned limit = RewalkLimit();
+    unsigned rewalks = 0;
     for (HTREEITEM hItem = hStart ? hStart : FirstVisibleFromRoot(); hItem;) {
         const unsigned deleted = m_nItemsDeleted;
         if (IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
         if (!*alive)
             return;
-        // An item removed in the owner's answer ends the walk's handle: walk again from the top
+        if (m_nItemsDeleted == deleted) {
+            hItem = NextVisible(hItem);
+            continue;
+        }
+        // An item removed in the owner's answer ends the walk's handle: walk again from the start
         // (items already in the wanted state are passed over).
-        hItem = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
+        if (startWatch.IsGone() || ++rewalks > limit)
+            return;
+        hItem = hStart ? hStart : FirstVisibleFromRoot();
     }
 }
 
@@ -674,13 +693,21 @@ BOOL CXTPTreeBase::SelectAllExcept(BOOL bSelect, HTREEITEM hSkip)
         return 0;
     const std::shared_ptr<bool> alive = m_pAlive;
     CBulkChange bulk(*this);
+    const unsigned limit = RewalkLimit();
+    unsigned rewalks = 0;
     for (HTREEITEM hItem = FirstVisibleFromRoot(); hItem;) {
         const unsigned deleted = m_nItemsDeleted;
         if (hItem != hSkip && IsSelected(hItem) != bSelect)
             ChangeItemState(hItem, bSelect ? TVIS_SELECTED : 0, TVIS_SELECTED);
         if (!*alive)
             break;
-        hItem = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
+        if (m_nItemsDeleted == deleted) {
+            hItem = NextVisible(hItem);
+        } else {
+            if (++rewalks > limit)
+                break;
+            hItem = FirstVisibleFromRoot();
+        }
     }
     return 0;
 }
@@ -1020,6 +1047,8 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
     CXTPTreeItemList listSelected;
     if (bModifier)
         CollectSelectedItems(listSelected);
+    // The list outlives many owners' answers: an item one of them deletes must leave it.
+    m_itemLists.push_back(&listSelected);
 
     HDC hdc = ::GetDC(hwnd);
     CRect client;
@@ -1140,6 +1169,7 @@ void CXTPTreeBase::SelectMarquee(UINT nFlags, CPoint point)
             RepostQuit(msg);
         return;
     }
+    std::erase(m_itemLists, &listSelected);
     ::KillTimer(hwnd, kMarqueeTimer);
     if (::GetCapture() == hwnd)
         ::ReleaseCapture();
@@ -1159,6 +1189,8 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
     const std::shared_ptr<bool> alive = m_pAlive;
     {
         CBulkChange bulk(*this);    // one repaint for the whole rectangle, below
+        const unsigned limit = RewalkLimit();
+        unsigned rewalks = 0;
         for (HTREEITEM hItem = FirstVisibleFromRoot(), hNext = nullptr; hItem; hItem = hNext) {
             const unsigned deleted = m_nItemsDeleted;
             CRect itemRect;
@@ -1187,7 +1219,10 @@ void CXTPTreeBase::SelectRect(const CRect& rect, UINT nFlags, CXTPTreeItemList& 
                 break;
             // An item removed in the owner's answer ends the walk's handle: walk again from the top
             // (items already in their state are passed over).
-            hNext = m_nItemsDeleted != deleted ? FirstVisibleFromRoot() : NextVisible(hItem);
+            if (m_nItemsDeleted == deleted)
+                hNext = NextVisible(hItem);
+            else
+                hNext = ++rewalks > limit ? nullptr : FirstVisibleFromRoot();
         }
     }
     if (*alive)
@@ -1422,6 +1457,8 @@ void CXTPTreeBase::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_hEditLabel == hItem)
         m_hEditLabel = nullptr;
     m_selected.erase(hItem);
+    for (CXTPTreeItemList* list : m_itemLists)
+        list->erase(hItem);
     ++m_nItemsDeleted;
     for (CItemWatch* watch = m_pItemWatches; watch; watch = watch->pNext) {
         if (watch->hItem == hItem)

@@ -29,6 +29,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 // The caret bit of an item's state and the action part of TVM_EXPAND's code; the headers of this
 // tool chain leave them out.
@@ -255,6 +256,15 @@ protected:
         CItemWatch* pNext;
     };
     CItemWatch* m_pItemWatches = nullptr;    // the innermost first; each lives on a caller's stack
+    // Sets of handles kept across owners' answers (what a marquee found selected at its start): a
+    // deleted item leaves them, or its handle, given out again to a later insertion, would pass
+    // for the new item. Each lives on a caller's stack, for the length of its loop.
+    std::vector<CXTPTreeItemList*> m_itemLists;
+    // How often a walk over the visible items may start again after an owner's answer deleted an
+    // item: the number of items the tree held when the walk began. Each new start follows a
+    // deletion, so an owner that only removes items never meets the bound; one that replaces an
+    // item in its answer to every notice would otherwise keep the walk going for ever.
+    unsigned RewalkLimit() const;
     // A watch for the length of a scope: unlinked at its end unless the tree ended (its watches
     // went with it).
     class CItemWatchScope {

@@ -1070,9 +1070,3 @@ void CXTPRibbonTheme::FillStatusBarSplit(CDC* dc, CRect client, int splitX)
                    CRect(0, 0, 0, 0), kImageStretch);
 }
 
-// ---- the factory's maker -------------------------------------------------------------------------
-
-CXTPPaintManager* XTPMakeRibbonTheme()
-{
-    return new CXTPRibbonTheme();
-}

@@ -7,10 +7,9 @@
 // falls back to the Office 2003 drawing of the base (bar faces, specials, check marks), so the theme
 // stays usable with a partial skin or none at all.
 //
-// The theme lives in the ribbon library because it reads ribbon classes (a split button in a
-// grouped ribbon group, controls that sit on a ribbon bar, the quick-access toolbar); the library
-// installs it into the command-bar theme factory under number 6 (XTPSetRibbonThemeMaker), and
-// without the library the factory keeps answering 6 with the Default theme.
+// The theme lives with the ribbon because it reads ribbon classes (a split button in a grouped
+// ribbon group, controls that sit on a ribbon bar, the quick-access toolbar); the command-bar theme
+// factory makes it for number 6.
 //
 // User-interface thread only, like every paint manager.
 
@@ -120,5 +119,3 @@ private:
     void FillEditField(CDC* dc, CXTPControl* control, CRect field);
 };
 
-// A new theme 6 with one reference: the maker the ribbon library installs into the theme factory.
-CXTPPaintManager* XTPMakeRibbonTheme();

@@ -16,6 +16,8 @@
 #include "toolkit/foundation/XTPResourceManager.h"
 #include "toolkit/foundation/XTPScrollBase.h"
 #include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/ribbon/XTPRibbonGalleryPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemTheme.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,8 +34,6 @@ constexpr int kTextColorProperty = 3803;
 constexpr int kMinControlHeight = 22;
 
 CXTPPaintManager* g_pGlobalPaintManager = nullptr;
-XTPRibbonPaintManagerMakers g_ribbonPainterMakers;
-XTPGalleryPaintManagerMakers g_galleryPainterMakers;
 bool g_bLinkSourceInstalled = false;
 bool g_bExitHooked = false;
 
@@ -79,16 +79,6 @@ void InstallGlobalPaintManager(CXTPPaintManager* paintManager, int theme)
 
 }    // namespace
 
-void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers)
-{
-    g_ribbonPainterMakers = makers && makers->pfnCreate ? *makers : XTPRibbonPaintManagerMakers();
-}
-
-void XTPSetGalleryPaintManagerMakers(const XTPGalleryPaintManagerMakers* makers)
-{
-    g_galleryPainterMakers = makers && makers->pfnCreate ? *makers : XTPGalleryPaintManagerMakers();
-}
-
 // ---- CXTPPaintManagerFont ------------------------------------------------------------------------
 
 void CXTPPaintManagerFont::SetStandardFont(const LOGFONTW* logFont)
@@ -124,22 +114,18 @@ CXTPPaintManager::CXTPPaintManager()
     m_themeStatus = std::make_unique<CXTPWinThemeWrapper>();
     m_themeButton = std::make_unique<CXTPWinThemeWrapper>();
     m_pShadowManager = new CXTPShadowManager();
-    if (g_galleryPainterMakers.pfnCreate) {
-        m_galleryPainterMakers = g_galleryPainterMakers;
-        m_pGalleryPaintManager = m_galleryPainterMakers.pfnCreate(this);
-    }
+    m_pGalleryPaintManager = new CXTPControlGalleryPaintManager(this);
 
     InstallLinkSource();
 }
 
 CXTPPaintManager::~CXTPPaintManager()
 {
-    // The ribbon and gallery painters the base made go back through the makers that made them (a
-    // theme with painters of its own lets go of them in its destructor, which runs first).
-    if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRelease)
-        m_ribbonPainterMakers.pfnRelease(m_pRibbonPaintManager);
+    // The ribbon painter is reference counted: a ribbon may still hold it.
+    if (m_pRibbonPaintManager)
+        m_pRibbonPaintManager->InternalRelease();
     m_pRibbonPaintManager = nullptr;
-    DropBaseGalleryPainter();
+    delete m_pGalleryPaintManager;
     delete m_pProgressPaintManager;
     delete m_pFramePaintManager;
     if (m_pShadowManager)
@@ -225,23 +211,7 @@ int CXTPPaintManager::GetIconColumnWidth(CXTPCommandBar* bar)
 
 CXTPControlGalleryPaintManager* CXTPPaintManager::GetGalleryPaintManager()
 {
-    // Made here when the ribbon library's makers arrived after this paint manager was built.
-    if (!m_pGalleryPaintManager && g_galleryPainterMakers.pfnCreate) {
-        m_galleryPainterMakers = g_galleryPainterMakers;
-        m_pGalleryPaintManager = m_galleryPainterMakers.pfnCreate(this);
-        if (m_pGalleryPaintManager && m_galleryPainterMakers.pfnRefreshMetrics)
-            m_galleryPainterMakers.pfnRefreshMetrics(m_pGalleryPaintManager);
-    }
     return m_pGalleryPaintManager;
-}
-
-void CXTPPaintManager::DropBaseGalleryPainter()
-{
-    if (m_pGalleryPaintManager && m_galleryPainterMakers.pfnDelete) {
-        m_galleryPainterMakers.pfnDelete(m_pGalleryPaintManager);
-        m_pGalleryPaintManager = nullptr;
-    }
-    m_galleryPainterMakers = XTPGalleryPaintManagerMakers();
 }
 
 CXTPSliderPaintManager* CXTPPaintManager::GetSliderPaintManager()
@@ -265,12 +235,10 @@ CXTPFramePaintManager* CXTPPaintManager::GetFramePaintManager()
 
 CXTPRibbonPaintManager* CXTPPaintManager::GetRibbonPaintManager()
 {
-    // Made on first request once the ribbon library is linked, and refreshed at once.
-    if (!m_pRibbonPaintManager && g_ribbonPainterMakers.pfnCreate) {
-        m_ribbonPainterMakers = g_ribbonPainterMakers;
-        m_pRibbonPaintManager = m_ribbonPainterMakers.pfnCreate(this);
-        if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRefreshMetrics)
-            m_ribbonPainterMakers.pfnRefreshMetrics(m_pRibbonPaintManager);
+    // Made on first request and refreshed at once: the system-colour ribbon painter.
+    if (!m_pRibbonPaintManager) {
+        m_pRibbonPaintManager = new CXTPRibbonSystemTheme(this);
+        m_pRibbonPaintManager->RefreshMetrics();
     }
     return m_pRibbonPaintManager;
 }
@@ -314,16 +282,15 @@ void CXTPPaintManager::RefreshMetrics()
     if (m_bUseButtonTheme)
         m_themeButton->OpenThemeData(nullptr, L"BUTTON");
 
-    // A gallery or ribbon painter the base made is refreshed here, after the fonts and colours it
-    // reads; themes refresh the painters they made themselves.
-    if (m_pGalleryPaintManager && m_galleryPainterMakers.pfnRefreshMetrics)
-        m_galleryPainterMakers.pfnRefreshMetrics(m_pGalleryPaintManager);
+    // The gallery and ribbon painters are refreshed after the fonts and colours they read.
+    if (m_pGalleryPaintManager)
+        m_pGalleryPaintManager->RefreshMetrics();
     m_pSliderPaintManager->RefreshMetrics();
     m_pProgressPaintManager->RefreshMetrics();
     if (m_pFramePaintManager)
         m_pFramePaintManager->RefreshMetrics();
-    if (m_pRibbonPaintManager && m_ribbonPainterMakers.pfnRefreshMetrics)
-        m_ribbonPainterMakers.pfnRefreshMetrics(m_pRibbonPaintManager);
+    if (m_pRibbonPaintManager)
+        m_pRibbonPaintManager->RefreshMetrics();
 }
 
 void CXTPPaintManager::UpdateColors()

@@ -50,30 +50,6 @@ class CXTPShadowManager;
 class CXTPSliderPaintManager;
 class CXTPStatusBarPane;
 
-// How a library above the command bars makes, refreshes and lets go of the ribbon painter that
-// every theme without one of its own hands out (the ribbon library installs it when linked).
-struct XTPRibbonPaintManagerMakers {
-    CXTPRibbonPaintManager* (*pfnCreate)(CXTPPaintManager* owner) = nullptr;
-    void (*pfnRefreshMetrics)(CXTPRibbonPaintManager* painter) = nullptr;
-    void (*pfnRelease)(CXTPRibbonPaintManager* painter) = nullptr;
-};
-// Null (or a record without pfnCreate) uninstalls. Paint managers keep what they already made.
-void XTPSetRibbonPaintManagerMakers(const XTPRibbonPaintManagerMakers* makers);
-// The ribbon painter's control-drawing slot, which every control of a ribbon is offered before a
-// theme draws its background (the ribbon library installs it when linked): TRUE when it drew the
-// control's whole face. Null uninstalls.
-using XTPRibbonControlDrawer = BOOL (*)(CXTPRibbonPaintManager* painter, CDC* dc, CXTPControl* control);
-void XTPSetRibbonControlDrawer(XTPRibbonControlDrawer drawer);
-// How the ribbon library makes, refreshes and deletes the gallery painter every paint manager
-// owns (the gallery control lives there too). Without it GetGalleryPaintManager answers null.
-struct XTPGalleryPaintManagerMakers {
-    CXTPControlGalleryPaintManager* (*pfnCreate)(CXTPPaintManager* owner) = nullptr;
-    void (*pfnRefreshMetrics)(CXTPControlGalleryPaintManager* painter) = nullptr;
-    void (*pfnDelete)(CXTPControlGalleryPaintManager* painter) = nullptr;
-};
-// Null (or a record without pfnCreate) uninstalls. Paint managers keep what they already made.
-void XTPSetGalleryPaintManagerMakers(const XTPGalleryPaintManagerMakers* makers);
-
 // Theme numbers: the factory's input and the paint manager's theme-number member.
 enum XTPPaintTheme : int {
     xtpThemeDefault = 0,
@@ -383,19 +359,12 @@ public:
     int m_nSplitWidthOnPopups = 20;
     BOOL m_bScaleIconsWithFont = FALSE;
     int m_nOptionValue = 20;                 // read by no slot of the command bars
-    // The gallery, progress, ribbon and frame painters are owned once their classes exist; until
-    // then they stay null.
+    // The gallery painter is made by the constructor (a theme may replace it), the ribbon and
+    // frame painters on their first request; all are owned.
     CXTPControlGalleryPaintManager* m_pGalleryPaintManager = nullptr;
     std::unique_ptr<CXTPSliderPaintManager> m_pSliderPaintManager;
     CXTPProgressPaintManager* m_pProgressPaintManager = nullptr;
     CXTPRibbonPaintManager* m_pRibbonPaintManager = nullptr;
-    // What made m_pRibbonPaintManager when the base made it, so it goes back the same way (themes
-    // with a painter of their own keep their own record and leave this one empty).
-    XTPRibbonPaintManagerMakers m_ribbonPainterMakers;
-    // What made m_pGalleryPaintManager when the base made it (a theme that replaces the painter
-    // drops the base's first, through DropBaseGalleryPainter).
-    XTPGalleryPaintManagerMakers m_galleryPainterMakers;
-    void DropBaseGalleryPainter();
     CXTPFramePaintManager* m_pFramePaintManager = nullptr;
     PFNSETLAYEREDWINDOWATTRIBUTES m_pfnSetLayeredWindowAttributes = nullptr;
     CRect m_rcRectangle;

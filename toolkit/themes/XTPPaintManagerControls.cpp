@@ -15,6 +15,7 @@
 #include "toolkit/commandbars/XTPControlEdit.h"
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPImageManager.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,9 +24,6 @@ namespace {
 
 // The bar type of a ribbon (its command-bar type answers the ribbon query).
 constexpr int kRibbonBarType = 3;
-
-// The ribbon painter's control-drawing slot, installed by the ribbon library.
-XTPRibbonControlDrawer g_ribbonControlDrawer = nullptr;
 
 // The check box and radio button marks are drawn this size whatever the font.
 constexpr int kMarkSize = 13;
@@ -138,22 +136,17 @@ void DrawMarlettGlyph(CDC* dc, const CString& glyph, CRect rect, COLORREF color)
 
 }    // namespace
 
-void XTPSetRibbonControlDrawer(XTPRibbonControlDrawer drawer)
-{
-    g_ribbonControlDrawer = drawer;
-}
-
 // ---- background and text colour ------------------------------------------------------------------
 
 BOOL CXTPPaintManager::OfferControlToRibbonPainter(CDC* dc, CXTPControl* control)
 {
-    if (!g_ribbonControlDrawer || !control)
+    if (!control)
         return FALSE;
     CXTPCommandBar* bar = control->GetParent();
     if (!control->GetRibbonGroup() && !(bar && bar->GetType() == kRibbonBarType))
         return FALSE;
     CXTPRibbonPaintManager* painter = GetRibbonPaintManager();
-    return painter && g_ribbonControlDrawer(painter, dc, control);
+    return painter && painter->DrawControlGroupingBackground(dc, control);
 }
 
 void CXTPPaintManager::DrawControlEntry(CDC* dc, CXTPControl* control)

@@ -8,6 +8,8 @@
 #include "toolkit/commandbars/XTPControlProgress.h"
 #include "toolkit/commandbars/XTPMessageBar.h"
 #include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/ribbon/XTPRibbonGalleryPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonPaintManager.h"
 #include "toolkit/themes/XTPFramePaintManager.h"
 
 #include <algorithm>
@@ -25,10 +27,6 @@ constexpr int kProgressEndColumns = 4;
 // Ticks keep clear of the slider's buttons by this much at each end of the channel.
 constexpr int kSliderTickInset = 6;
 
-XTPResourceRibbonMakers g_resourceRibbonMakers;
-XTPResourceGalleryMakers g_resourceGalleryMakers;
-XTPRibbonThemeMaker g_ribbonThemeMaker = nullptr;
-
 CXTPResourceImage* ResourceSkinImage(const wchar_t* name)
 {
     CXTPResourceImages* images = GetResourceImages();
@@ -44,26 +42,6 @@ CRect ResourceCentredIn(const CRect& area, CSize size)
 }
 
 }    // namespace
-
-void XTPSetResourceRibbonMakers(const XTPResourceRibbonMakers* makers)
-{
-    g_resourceRibbonMakers = makers && makers->pfnCreate ? *makers : XTPResourceRibbonMakers();
-}
-
-void XTPSetResourceGalleryMakers(const XTPResourceGalleryMakers* makers)
-{
-    g_resourceGalleryMakers = makers && makers->pfnCreate ? *makers : XTPResourceGalleryMakers();
-}
-
-void XTPSetRibbonThemeMaker(XTPRibbonThemeMaker maker)
-{
-    g_ribbonThemeMaker = maker;
-}
-
-CXTPPaintManager* XTPCreateRibbonTheme()
-{
-    return g_ribbonThemeMaker ? g_ribbonThemeMaker() : nullptr;
-}
 
 // ---- the slider ------------------------------------------------------------------------------------
 
@@ -216,23 +194,12 @@ CXTPResourceTheme::CXTPResourceTheme() : m_pImages(GetResourceImages())
     m_pSliderPaintManager = std::make_unique<CXTPSliderResourceTheme>(this);
     delete m_pProgressPaintManager;
     m_pProgressPaintManager = new CXTPProgressResourceTheme(this);
-    m_galleryMakers = g_resourceGalleryMakers;
-    if (m_galleryMakers.pfnCreate) {
-        DropBaseGalleryPainter();
-        m_pGalleryPaintManager = m_galleryMakers.pfnCreate(this);
-    }
+    delete m_pGalleryPaintManager;
+    m_pGalleryPaintManager = new CXTPControlGalleryResourceTheme(this);
 }
 
 CXTPResourceTheme::~CXTPResourceTheme()
 {
-    if (m_pRibbonPaintManager && m_ribbonMakers.pfnRelease)
-        m_ribbonMakers.pfnRelease(m_pRibbonPaintManager);
-    m_pRibbonPaintManager = nullptr;
-    // Only the painter this theme made: one the base made later goes back through the base.
-    if (m_galleryMakers.pfnCreate && m_pGalleryPaintManager && m_galleryMakers.pfnDelete) {
-        m_galleryMakers.pfnDelete(m_pGalleryPaintManager);
-        m_pGalleryPaintManager = nullptr;
-    }
     if (m_pImages)
         m_pImages->ClearCache();
 }
@@ -309,10 +276,9 @@ void CXTPResourceTheme::RefreshMetrics()
     m_bSchemeColorsApplied = TRUE;
     CreateGlyphImage();
 
-    if (m_pGalleryPaintManager && m_galleryMakers.pfnRefreshMetrics)
-        m_galleryMakers.pfnRefreshMetrics(m_pGalleryPaintManager);
-    if (m_pRibbonPaintManager && m_ribbonMakers.pfnRefreshMetrics)
-        m_ribbonMakers.pfnRefreshMetrics(m_pRibbonPaintManager);
+    m_pGalleryPaintManager->RefreshMetrics();
+    if (m_pRibbonPaintManager)
+        m_pRibbonPaintManager->RefreshMetrics();
 }
 
 COLORREF CXTPResourceTheme::GetRectangleTextColor(BOOL selected, BOOL pressed, BOOL enabled, BOOL checked,
@@ -335,11 +301,9 @@ CXTPFramePaintManager* CXTPResourceTheme::GetFramePaintManager()
 
 CXTPRibbonPaintManager* CXTPResourceTheme::GetRibbonPaintManager()
 {
-    if (!m_pRibbonPaintManager && g_resourceRibbonMakers.pfnCreate) {
-        m_ribbonMakers = g_resourceRibbonMakers;
-        m_pRibbonPaintManager = m_ribbonMakers.pfnCreate(this);
-        if (m_pRibbonPaintManager && m_ribbonMakers.pfnRefreshMetrics)
-            m_ribbonMakers.pfnRefreshMetrics(m_pRibbonPaintManager);
+    if (!m_pRibbonPaintManager) {
+        m_pRibbonPaintManager = new CXTPRibbonPaintManager(this);
+        m_pRibbonPaintManager->RefreshMetrics();
     }
     return m_pRibbonPaintManager;
 }

@@ -5,10 +5,8 @@
 // so a style without the key leaves "no colour"; every image piece is skipped when its image is
 // missing, so the theme draws what a partial skin gives it and nothing else.
 //
-// The ribbon and the gallery painters of this theme live in toolkit/ribbon, which sits above this
-// library: that library installs makers for them here (XTPSetResourceRibbonMakers,
-// XTPSetResourceGalleryMakers). Until it does, GetRibbonPaintManager answers null and the gallery
-// painter stays the base one.
+// The ribbon and the gallery painters of this theme are the image-based ones of toolkit/ribbon
+// (the same library: the themes make the ribbon's painters, the ribbon draws through the themes).
 //
 // Skin images with a colour key always use magenta.
 
@@ -22,27 +20,6 @@ class CXTPControlGalleryPaintManager;
 
 // The colour key of every keyed skin image.
 constexpr COLORREF XTP_SKIN_COLOR_KEY = RGB(255, 0, 255);
-
-// How the ribbon library makes, refreshes and lets go of a theme's ribbon painter.
-struct XTPResourceRibbonMakers {
-    CXTPRibbonPaintManager* (*pfnCreate)(CXTPPaintManager* owner) = nullptr;
-    void (*pfnRefreshMetrics)(CXTPRibbonPaintManager* painter) = nullptr;
-    void (*pfnRelease)(CXTPRibbonPaintManager* painter) = nullptr;
-};
-// How the ribbon library makes and deletes the resource theme's gallery painter.
-struct XTPResourceGalleryMakers {
-    CXTPControlGalleryPaintManager* (*pfnCreate)(CXTPPaintManager* owner) = nullptr;
-    void (*pfnRefreshMetrics)(CXTPControlGalleryPaintManager* painter) = nullptr;
-    void (*pfnDelete)(CXTPControlGalleryPaintManager* painter) = nullptr;
-};
-// Null (or a record without pfnCreate) uninstalls. Themes made before keep what they made.
-void XTPSetResourceRibbonMakers(const XTPResourceRibbonMakers* makers);
-void XTPSetResourceGalleryMakers(const XTPResourceGalleryMakers* makers);
-// What the theme factory makes for theme 6: the ribbon library installs its maker; without one
-// XTPCreateRibbonTheme answers null and the factory falls back to the Default theme.
-using XTPRibbonThemeMaker = CXTPPaintManager* (*)();
-void XTPSetRibbonThemeMaker(XTPRibbonThemeMaker maker);
-CXTPPaintManager* XTPCreateRibbonTheme();
 
 // The slider drawn from "SLIDERTRACK", "SLIDERTICK", "SLIDERUP", "SLIDERDOWN" and "SLIDERTHUMB".
 class CXTPSliderResourceTheme : public CXTPSliderPaintManager {
@@ -102,10 +79,4 @@ public:
     CXTPPaintManagerColorGradient m_grcMessageBar;
     COLORREF m_clrMessageBarFrame = static_cast<COLORREF>(-1);
     COLORREF m_clrMessageBarFace = static_cast<COLORREF>(-1);
-
-private:
-    // What made the ribbon and gallery painters this theme holds, so they go back the same way
-    // even when the makers change meanwhile.
-    XTPResourceRibbonMakers m_ribbonMakers;
-    XTPResourceGalleryMakers m_galleryMakers;
 };

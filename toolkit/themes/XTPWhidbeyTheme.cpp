@@ -7,6 +7,7 @@
 #include "toolkit/foundation/XTPDrawHelpers.h"
 #include "toolkit/foundation/XTPOsVersion.h"
 #include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/ribbon/XTPRibbonTheme.h"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ CXTPPaintManager* CreateOfficeFamilyTheme(int theme)
     case xtpThemeResource:
         return new CXTPResourceTheme();
     case xtpThemeRibbon:
-        return XTPCreateRibbonTheme();
+        return new CXTPRibbonTheme();
     case xtpThemeVisualStudio2008:
         return new CXTPVisualStudio2008Theme();
     case xtpThemeVisualStudio2010:

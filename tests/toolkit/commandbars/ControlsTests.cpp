@@ -328,7 +328,8 @@ TEST_F(ControlsTest, FactoryMakesOnlyTheKindsItHas)
         {"custom", xtpControlCustom, 1, FALSE, "CXTPControlCustom"},
         {"label", xtpControlLabel, 1, FALSE, "CXTPControlLabel"},
         {"check box", xtpControlCheckBox, 1, FALSE, "CXTPControlCheckBox"},
-        {"gallery", xtpControlGallery, 1, FALSE, nullptr},
+        {"gallery", xtpControlGallery, 1, FALSE, "CXTPControlGallery"},
+        {"no kind", xtpControlError, 1, FALSE, nullptr},
         {"radio button", xtpControlRadioButton, 1, FALSE, "CXTPControlRadioButton"},
         {"window list", xtpControlButton, 35000, FALSE, "CXTPControlWindowList"},
         {"workspace actions", xtpControlButton, 35002, FALSE, "CXTPControlWorkspaceActions"},
@@ -507,7 +508,7 @@ TEST_F(ControlsTest, ChangeTypeAtAnIndexOutsideChangesNothing)
         EXPECT_EQ(22, controls->GetAt(1)->GetID());
     }
     // A kind the factory cannot make leaves the control in place.
-    EXPECT_EQ(nullptr, controls->ChangeTypeAt(0, xtpControlGallery));
+    EXPECT_EQ(nullptr, controls->ChangeTypeAt(0, xtpControlError));
     EXPECT_EQ(21, controls->GetAt(0)->GetID());
 
     // Changing to a kind it can make puts a copy where the control was.

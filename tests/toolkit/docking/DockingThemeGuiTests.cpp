@@ -340,34 +340,69 @@ protected:
     CXTPDockingPaneAutoHidePanel* Panel() { return Manager().GetLayout()->m_wndPanels[xtpPaneDockBottom]; }
 
     // Samples the window's rectangle on screen until every probe matches (the window repaints
-    // after the theme changed), then reports the ones that do not.
+    // after the theme changed), then reports the ones that do not. What is on screen there must
+    // be the window: the rectangle is read again at every sample (the window may have moved since
+    // the check began), and a top-level window is put back on top and repainted whenever it is not
+    // the window at its centre, and again each second the pixels stay wrong. A late activation of
+    // the frame on a loaded machine raises it over the window it owns after the first raise, and
+    // the screen then shows the frame's view, white, at every probe.
     void CheckOnScreen(int number, const char* what, HWND hwnd, const std::vector<EdgeProbe>& probes)
     {
-        // Activating the frame may have raised it over the window it owns.
-        if (!(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD))
-            ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        const CRect outer = WindowRect(hwnd);
+        const bool topLevel = !(::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD);
+        auto bringUp = [&] {
+            if (topLevel)
+                ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            ::RedrawWindow(hwnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        };
+        auto atCentre = [&] {
+            const CRect rect = WindowRect(hwnd);
+            const HWND under = ::WindowFromPoint(rect.CenterPoint());
+            return under == hwnd || ::IsChild(hwnd, under);
+        };
+        bringUp();
+        DWORD lastBringUp = ::GetTickCount();
+        CRect outer;
         testsupport::RgbImage image;
         auto matches = [&] {
+            if (topLevel && !atCentre()) {
+                bringUp();
+                lastBringUp = ::GetTickCount();
+                return false;
+            }
+            outer = WindowRect(hwnd);
             image = testsupport::CaptureScreen(outer);
             if (image.IsEmpty())
                 return false;
             for (const EdgeProbe& probe : probes) {
-                if (!Matches(probe, image.At(probe.x, probe.y)))
+                if (!Matches(probe, image.At(probe.x, probe.y))) {
+                    if (::GetTickCount() - lastBringUp >= 1000) {
+                        bringUp();
+                        lastBringUp = ::GetTickCount();
+                    }
                     return false;
+                }
             }
             return true;
         };
         if (testsupport::PumpUntil(matches))
             return;
         ASSERT_FALSE(image.IsEmpty()) << "no capture of the " << what;
+        const HWND under = ::WindowFromPoint(outer.CenterPoint());
+        char underClass[64] = "";
+        ::GetClassNameA(under, underClass, 64);
+        const std::string where = "the " + std::string(what) + " at (" + std::to_string(outer.left) + ", " +
+                                  std::to_string(outer.top) + ")-(" + std::to_string(outer.right) + ", " +
+                                  std::to_string(outer.bottom) + "), visible " +
+                                  std::to_string(::IsWindowVisible(hwnd)) + ", on top at its centre " +
+                                  std::to_string(atCentre()) + " (window there: class " +
+                                  std::string(underClass) + "), foreground is " +
+                                  (::GetForegroundWindow() == frame->m_hWnd ? "the frame" : "not the frame");
         for (const EdgeProbe& probe : probes) {
             const COLORREF got = image.At(probe.x, probe.y);
             EXPECT_TRUE(Matches(probe, got))
                 << "theme " << number << " " << what << ": " << probe.what << " at (" << probe.x << ", " << probe.y
                 << "): " << ColourText(got) << " expected " << ColourText(probe.expected) << " (header "
-                << ColourText(m_panelFrom) << " to " << ColourText(m_panelTo) << ")";
+                << ColourText(m_panelFrom) << " to " << ColourText(m_panelTo) << "); " << where;
         }
     }
     std::vector<EdgeProbe> FrameProbes(int number, CSize size) const;

@@ -680,6 +680,61 @@ TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstAtEveryComingLea
                 std::size(styles), cells, seconds);
 }
 
+// The tip asks the child under the pointer whether it lets tips through, and the child's answer
+// removes the tool being looked at from the tip (it pumps messages, say, and the owner takes the
+// tool away meanwhile). The search goes on with the tip's list as the answer left it: the other
+// tool under the pointer is found and shown, and the removed record is never read.
+TEST_F(ToolTipTest, Bug_AToolRemovedInTheAnswerToThePassThroughAskIsNotReadAndTheNextToolIsFound)
+{
+    MakeHost();
+    m_host->m_context = nullptr;    // the tip below is driven by hand, not through the context
+    PassThroughChild child(m_host.get());
+    CRect client;
+    m_host->GetClientRect(&client);
+    ASSERT_TRUE(child.CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorW(nullptr, IDC_ARROW)), L"",
+                               WS_CHILD | WS_VISIBLE, client, m_host.get(), 1));
+    CXTPToolTipContextToolTip tip(m_context.get());
+    ASSERT_TRUE(tip.Create(m_host.get(), TTS_NOPREFIX));
+    tip.SendMessage(TTM_SETDELAYTIME, TTDT_INITIAL, 30);
+    tip.SendMessage(TTM_ACTIVATE, TRUE);
+    // Two tools of the host overlapping at the point; the first in the list is removed.
+    auto toolInfo = [&](UINT id, const CRect& rect, const wchar_t* text) {
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(TOOLINFOW);
+        ti.hwnd = m_host->GetSafeHwnd();
+        ti.uId = id;
+        ti.rect = rect;
+        ti.lpszText = const_cast<wchar_t*>(text);
+        return ti;
+    };
+    TOOLINFOW first = toolInfo(1, CRect(20, 20, 200, 120), L"First"), second = toolInfo(2, CRect(100, 60, 300, 200), L"Second");
+    ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&first)));
+    ASSERT_TRUE(tip.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&second)));
+    POINT point{150, 90};
+    m_host->ClientToScreen(&point);
+    MovePointerTo(point);
+    ASSERT_TRUE(PumpUntil([&] {
+        POINT at{};
+        return ::GetCursorPos(&at) && at.x == point.x && at.y == point.y;
+    }));
+    testsupport::PumpPending();
+
+    child.m_onAsk = [&] {
+        tip.SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&first));
+        return true;
+    };
+    MSG move{};
+    move.hwnd = m_host->GetSafeHwnd();
+    move.message = WM_MOUSEMOVE;
+    move.pt = point;
+    tip.SendMessage(TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+    EXPECT_EQ(nullptr, child.m_onAsk) << "the child was never asked";
+    EXPECT_TRUE(PumpUntil([&] { return tip.GetShownTool() && tip.GetShownTool()->uId == 2; }))
+        << "the tool left under the pointer never showed";
+    tip.DestroyWindow();
+    child.DestroyWindow();
+}
+
 TEST_F(ToolTipTest, ASmallIconSitsBesideTheTitleAndALargeOneBesideTheText)
 {
     CXTPImageManager images;

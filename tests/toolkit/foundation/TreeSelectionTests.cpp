@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using testsupport::PumpUntil;
 using treetest::ClickWith;
@@ -1275,4 +1277,227 @@ TEST(TreeOwnerAnswers, Bug_AnItemRemovedInTheAnswerToItsPressIsNeitherClickedDra
         host.DestroyWindow();
         testsupport::PumpPending();
     }
+}
+
+// ---- owners that remove or replace items in their answers to the walks over every item ----
+
+namespace {
+
+// Answers every TVN_SELCHANGING of the tree with answer (null: no answer of its own), counting
+// the notices.
+class AnsweringHost : public treetest::TreeHost {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && answer &&
+            reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TVN_SELCHANGINGW)) {
+            ++changing;
+            if (answer(*reinterpret_cast<NMTREEVIEWW*>(lParam)))
+                return TRUE;
+        }
+        return TreeHost::WindowProc(message, wParam, lParam);
+    }
+
+    std::function<bool(const NMTREEVIEWW&)> answer;    // true: veto
+    int changing = 0;
+};
+
+struct TreeOwnerWalkTest : testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                                  nullptr, nullptr));
+        ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_SHOWSELALWAYS, CRect(0, 0, 300, 320), &host, 100));
+        tree.EnableMultiSelect(TRUE);
+    }
+    void TearDown() override
+    {
+        host.answer = nullptr;
+        if (host.GetSafeHwnd())
+            host.DestroyWindow();
+        testsupport::PumpPending();
+    }
+    std::vector<std::wstring> Selected() const
+    {
+        std::vector<std::wstring> labels;
+        for (HTREEITEM h = tree.GetFirstSelectedItem(); h; h = tree.GetNextSelectedItem(h))
+            labels.push_back(std::wstring(static_cast<const wchar_t*>(tree.CTreeCtrl::GetItemText(h))));
+        return labels;
+    }
+
+    AnsweringHost host;
+    CXTPTreeCtrl tree;
+};
+
+}    // namespace
+
+TEST_F(TreeOwnerWalkTest, Bug_ASelectionFromAnItemStartsAgainThereAfterTheOwnerRemovedAnItem)
+{
+    // Selecting every item from Charlie on: the owner removes an item in its answer, which makes
+    // the walk start again. It starts again at Charlie, never before it; and when the owner
+    // removes Charlie itself, the walk has no start left and ends.
+    struct Case {
+        const char* what;
+        const wchar_t* removed;
+        Labels expected;
+    };
+    const Case cases[] = {
+        {"an item before the start removed", L"Alpha", {L"Charlie", L"Delta", L"Echo"}},
+        {"the start removed", L"Charlie", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.DeleteAllItems();
+        std::map<std::wstring, HTREEITEM> items;
+        for (const wchar_t* label : {L"Alpha", L"Bravo", L"Charlie", L"Delta", L"Echo"})
+            items[label] = tree.InsertItem(label, TVI_ROOT);
+        tree.SelectAll(FALSE);
+        HTREEITEM victim = items[c.removed];
+        host.answer = [&](const NMTREEVIEWW&) {
+            if (victim)
+                tree.DeleteItem(std::exchange(victim, nullptr));
+            return false;
+        };
+        tree.SelectAll(TRUE, items[L"Charlie"]);
+        host.answer = nullptr;
+        EXPECT_EQ(nullptr, victim) << "the owner was never asked";
+        EXPECT_EQ(Selected(), c.expected);
+    }
+}
+
+TEST_F(TreeOwnerWalkTest, Bug_AnOwnerThatReplacesEveryItemItIsToldOfDoesNotKeepAWalkGoing)
+{
+    // The owner refuses every selection and puts a new item in the refused one's place. Each
+    // removal makes the walks start again, and each new start meets a new unselected item: the
+    // walks end after at most as many new starts as the tree had items. (The owner stops
+    // replacing after many notices, so that a walk without that bound ends too and fails here.)
+    constexpr int kItems = 6;
+    constexpr int kOwnerGivesUpAfter = 3000;
+    struct Case {
+        const char* what;
+        std::function<void(CXTPTreeCtrl&)> walk;
+    };
+    const Case cases[] = {
+        {"SelectAll", [](CXTPTreeCtrl& tree) { tree.SelectAll(TRUE); }},
+        {"SelectAllExcept", [](CXTPTreeCtrl& tree) { tree.SelectAllExcept(TRUE, nullptr); }},
+        {"SelectRect",
+         [](CXTPTreeCtrl& tree) {
+             CXTPTreeItemList atStart;
+             tree.SelectRect(CRect(0, 0, 300, 320), 0, atStart);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.DeleteAllItems();
+        for (int i = 0; i < kItems; ++i)
+            tree.InsertItem(std::to_wstring(i).c_str(), TVI_ROOT);
+        tree.SelectAll(FALSE);
+        host.changing = 0;
+        int replaced = 0;
+        host.answer = [&](const NMTREEVIEWW& notify) {
+            if (host.changing > kOwnerGivesUpAfter)
+                return true;
+            HTREEITEM item = notify.itemNew.hItem;
+            HTREEITEM before = tree.GetNextItem(item, TVGN_PREVIOUS);
+            tree.DeleteItem(item);
+            tree.InsertItem((L"new " + std::to_wstring(++replaced)).c_str(), TVI_ROOT, before ? before : TVI_FIRST);
+            return true;
+        };
+        c.walk(tree);
+        host.answer = nullptr;
+        EXPECT_GT(host.changing, 0);
+        EXPECT_LE(host.changing, 2 * kItems + 2) << "the walk went on with the owner's new items";
+        EXPECT_EQ(static_cast<UINT>(kItems), tree.GetCount());
+        EXPECT_TRUE(Selected().empty());
+    }
+}
+
+namespace {
+
+// Removes the victim in its answer to the first selection notice, and at once puts a new item in
+// under the freed handle.
+class ReplacingHost : public treetest::TreeHost {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_NOTIFY && victim && !replacement &&
+            reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(TVN_SELCHANGINGW)) {
+            ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(victim));
+            // The freed handle need not be the next one given out (a heap that checks frees keeps
+            // freed blocks back for a while): new items are put in and taken out again until it
+            // comes back.
+            for (int i = 0; i < 5000 && replacement != victim; ++i) {
+                if (replacement)
+                    ::SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(replacement));
+                TVINSERTSTRUCTW insert{};
+                insert.hParent = TVI_ROOT;
+                insert.hInsertAfter = TVI_LAST;
+                insert.item.mask = TVIF_TEXT;
+                insert.item.pszText = const_cast<wchar_t*>(L"Delta");
+                replacement =
+                    reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+            }
+        }
+        return TreeHost::WindowProc(message, wParam, lParam);
+    }
+
+    HWND tree = nullptr;    // not owned
+    HTREEITEM victim = nullptr;
+    HTREEITEM replacement = nullptr;
+};
+
+}    // namespace
+
+TEST(TreeOwnerAnswers, Bug_AnItemRemovedDuringACtrlMarqueeIsNotGivenBackUnderItsReusedHandle)
+{
+    // Charlie is selected when a Ctrl marquee starts: the marquee keeps it, to select it again
+    // whenever the rectangle does not cover it. The owner removes Charlie in its answer to the
+    // rectangle's first selection and adds Delta, which the platform gives Charlie's freed handle.
+    // Delta was never selected and the rectangle never covers it: it stays unselected.
+    ReplacingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), L"tree host", WS_POPUP | WS_VISIBLE, 60, 60, 320, 420,
+                              nullptr, nullptr));
+    CXTPTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASLINES | TVS_SHOWSELALWAYS, CRect(0, 0, 300, 320), &host, 100));
+    tree.EnableMultiSelect(TRUE);
+    std::map<std::wstring, HTREEITEM> items;
+    for (const wchar_t* label : {L"Alpha", L"Bravo", L"Charlie"})
+        items[label] = tree.InsertItem(label, TVI_ROOT);
+    const HWND window = tree.GetSafeHwnd();
+    ASSERT_TRUE(testsupport::BringToForeground(host.GetSafeHwnd()));
+    tree.SetFocus();
+    testsupport::PumpPending();
+    tree.SelectAll(FALSE);
+    ASSERT_TRUE(tree.SetItemState(items[L"Charlie"], TVIS_SELECTED, TVIS_SELECTED));
+    host.tree = window;
+    host.victim = items[L"Charlie"];
+
+    auto rowMiddle = [&](const wchar_t* label) {
+        const RECT rect = treetest::ItemRect(window, items[label], FALSE);
+        return (rect.top + rect.bottom) / 2;
+    };
+    POINT start{280, rowMiddle(L"Alpha")}, end{5, rowMiddle(L"Bravo")};
+    ::ClientToScreen(window, &start);
+    ::ClientToScreen(window, &end);
+    ASSERT_TRUE(treetest::SettlePointerAt(start));
+    ASSERT_TRUE(Drive([&](HeldInput& input) -> const char* {
+        if (!input.KeyDown(VK_CONTROL) || !input.Press(MouseButton::Left))
+            return "the press with Ctrl";
+        testsupport::MovePointerTo({start.x - 20, start.y + 5});
+        if (!MoveUntil(end, [&] { return SelectedFromDriver(window, items[L"Bravo"]); }))
+            return "waiting for the rectangle to reach \"Bravo\"";
+        return input.Release(MouseButton::Left) && input.KeyUp(VK_CONTROL) ? nullptr : "the release";
+    }));
+    ASSERT_TRUE(PumpUntil([] { return ::GetCapture() == nullptr; }));
+    ASSERT_NE(nullptr, host.replacement) << "the owner was never asked";
+    if (host.replacement != items[L"Charlie"])
+        GTEST_SKIP() << "the platform gave the new item a new handle: nothing to tell apart";
+    EXPECT_EQ(Labels({L"Alpha", L"Bravo"}), [&] {
+        Labels labels;
+        for (HTREEITEM h = tree.GetFirstSelectedItem(); h; h = tree.GetNextSelectedItem(h))
+            labels.push_back(std::wstring(static_cast<const wchar_t*>(tree.CTreeCtrl::GetItemText(h))));
+        return labels;
+    }()) << "the new item took the removed one's place in the marquee's list";
+    host.DestroyWindow();
+    testsupport::PumpPending();
 }

@@ -76,7 +76,6 @@ protected:
 
 TEST(RibbonThemeSeam, ResourceThemeAnswersRibbonPainterOnceLinked)
 {
-    // (Without the ribbon library the same theme answers null: tests/toolkit/themes.)
     CXTPPaintManager* theme = CreatePaintTheme(xtpThemeResource);
     ASSERT_NE(nullptr, theme);
     CXTPRibbonPaintManager* painter = theme->GetRibbonPaintManager();

@@ -14,6 +14,9 @@
 #include "toolkit/foundation/XTPImageManager.h"
 #include "toolkit/foundation/XTPScrollBase.h"
 #include "toolkit/foundation/XTPShadowManager.h"
+#include "toolkit/ribbon/XTPRibbonGalleryPaintManager.h"
+#include "toolkit/ribbon/XTPRibbonSystemTheme.h"
+#include "toolkit/ribbon/XTPRibbonTheme.h"
 
 #include "tests/support/DibCanvas.h"
 
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -350,10 +354,8 @@ TEST(PaintManager, OwnsItsShadowSliderAndProgressPainters)
     EXPECT_EQ(0u, paintManager.GetShadowManager()->m_clrShadow);
     ASSERT_NE(nullptr, paintManager.GetSliderPaintManager());
     EXPECT_EQ(static_cast<CXTPPaintManagerLink*>(&paintManager), paintManager.GetSliderPaintManager()->GetOwner());
-    EXPECT_EQ(nullptr, paintManager.GetGalleryPaintManager());
     ASSERT_NE(nullptr, paintManager.GetProgressPaintManager());
     EXPECT_EQ(&paintManager, paintManager.GetProgressPaintManager()->m_pPaintManager);
-    EXPECT_EQ(nullptr, paintManager.GetRibbonPaintManager());
     // The frame painter is made on first request, in system colours, and kept.
     CXTPFramePaintManager* frame = paintManager.GetFramePaintManager();
     EXPECT_NE(nullptr, dynamic_cast<CXTPRibbonSystemFrameTheme*>(frame));
@@ -398,44 +400,33 @@ TEST(GlobalPaintManager, InstallReplaceAndRelease)
     EXPECT_EQ(0, GetGlobalPaintThemeNumber());
 }
 
-// The ribbon painter comes from a library above this one, through the maker it installs: the base
-// paint manager makes it on the first request only, refreshes it at once and with each of its own
-// refreshes, and lets it go with itself; without a maker it makes none. (The painter's type is not
-// linked here, so the maker hands out a token the base only keeps and passes back.)
-namespace {
-int g_ribbonMakerMade = 0;
-int g_ribbonMakerRefreshed = 0;
-int g_ribbonMakerReleased = 0;
-char g_ribbonMakerToken = 0;
-}    // namespace
-
-TEST(PaintManagerRibbonMaker, MadeOnFirstRequestRefreshedAndReleasedThroughTheMaker)
+// The paint managers make their gallery and ribbon painters themselves, in a program that links
+// the command bars and nothing of the ribbon by name: every paint manager a gallery painter at
+// construction, the system-colour ribbon painter on the first request (the same one after it),
+// theme 5 its image-based pair, and the factory theme 6.
+TEST(PaintManagerPainters, EveryPaintManagerMakesItsGalleryAndRibbonPainters)
 {
-    auto* token = reinterpret_cast<CXTPRibbonPaintManager*>(&g_ribbonMakerToken);
-    XTPRibbonPaintManagerMakers makers;
-    makers.pfnCreate = [](CXTPPaintManager*) {
-        ++g_ribbonMakerMade;
-        return reinterpret_cast<CXTPRibbonPaintManager*>(&g_ribbonMakerToken);
-    };
-    makers.pfnRefreshMetrics = [](CXTPRibbonPaintManager*) { ++g_ribbonMakerRefreshed; };
-    makers.pfnRelease = [](CXTPRibbonPaintManager*) { ++g_ribbonMakerReleased; };
-    XTPSetRibbonPaintManagerMakers(&makers);
-    {
-        TestPaintManager paintManager;
-        paintManager.RefreshMetrics();
-        EXPECT_EQ(0, g_ribbonMakerMade) << "nothing made before it is asked for";
-        EXPECT_EQ(token, paintManager.GetRibbonPaintManager());
-        EXPECT_EQ(token, paintManager.GetRibbonPaintManager());
-        EXPECT_EQ(1, g_ribbonMakerMade);
-        EXPECT_EQ(1, g_ribbonMakerRefreshed) << "refreshed as soon as made";
-        paintManager.RefreshMetrics();
-        EXPECT_EQ(2, g_ribbonMakerRefreshed) << "and with the paint manager";
-        EXPECT_EQ(0, g_ribbonMakerReleased);
-    }
-    EXPECT_EQ(1, g_ribbonMakerReleased) << "released with the paint manager";
+    TestPaintManager paintManager;
+    paintManager.RefreshMetrics();
+    ASSERT_NE(nullptr, paintManager.GetGalleryPaintManager());
+    EXPECT_EQ(typeid(CXTPControlGalleryPaintManager), typeid(*paintManager.GetGalleryPaintManager()));
+    CXTPRibbonPaintManager* ribbon = paintManager.GetRibbonPaintManager();
+    ASSERT_NE(nullptr, ribbon);
+    EXPECT_EQ(typeid(CXTPRibbonSystemTheme), typeid(*ribbon));
+    EXPECT_EQ(ribbon, paintManager.GetRibbonPaintManager()) << "made once";
+    paintManager.RefreshMetrics();
 
-    XTPSetRibbonPaintManagerMakers(nullptr);
-    TestPaintManager withoutMaker;
-    EXPECT_EQ(nullptr, withoutMaker.GetRibbonPaintManager());
-    EXPECT_EQ(1, g_ribbonMakerMade);
+    CXTPPaintManager* resource = CreatePaintTheme(xtpThemeResource);
+    ASSERT_NE(nullptr, resource);
+    EXPECT_EQ(typeid(CXTPControlGalleryResourceTheme), typeid(*resource->GetGalleryPaintManager()));
+    ASSERT_NE(nullptr, resource->GetRibbonPaintManager());
+    EXPECT_EQ(typeid(CXTPRibbonPaintManager), typeid(*resource->GetRibbonPaintManager()));
+    resource->RefreshMetrics();
+    resource->InternalRelease();
+
+    CXTPPaintManager* ribbonTheme = CreatePaintTheme(xtpThemeRibbon);
+    ASSERT_NE(nullptr, ribbonTheme);
+    EXPECT_EQ(typeid(CXTPRibbonTheme), typeid(*ribbonTheme));
+    EXPECT_EQ(xtpThemeRibbon, ribbonTheme->GetCurrentTheme());
+    ribbonTheme->InternalRelease();
 }

@@ -153,7 +153,7 @@ TEST_F(ResourceThemeTest, WithoutAStyleEveryKeyIsMinusOneButTheFixedValues)
     EXPECT_EQ(t.m_grcHotHighlight.clrLight.GetStandardColor(), kNoColor);
     EXPECT_EQ(t.GetColor(41), RGB(246, 246, 246));
     EXPECT_TRUE(t.m_bSchemeColorsApplied);
-    EXPECT_EQ(t.GetRibbonPaintManager(), nullptr) << "no ribbon library installed a maker";
+    EXPECT_NE(t.GetRibbonPaintManager(), nullptr) << "the theme makes its ribbon painter on request, skin or none";
 }
 
 TEST_F(ResourceThemeTest, MenuBarItemsUseTheMenuBarTextUntilHot)
