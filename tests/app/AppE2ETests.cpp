@@ -165,7 +165,7 @@ bool RenameShownProject(HWND main, const wchar_t* name)
     if (!WaitFor([&] { return (box = ProjectNameBox(main)) != nullptr; }, 20000))
         return false;
     ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     return tree && WaitFor([&] { return ReadSelectedTreeItem(tree) == name; }, 20000);
 }
 
@@ -183,7 +183,7 @@ TEST(Program, ListsThePackagesRenamesAProjectLiveAndSelectsTheSameNodeAfterARest
     ASSERT_TRUE(program.Start());
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(ReadTreeItems(tree),
               (std::vector<std::wstring>{L"Office", L"  Repack", L"    Files", L"    Registry", L"Tools", L"  Script",
@@ -263,7 +263,7 @@ TEST(Program, Bug_AFailedSaveAtClosingIsReportedAndTheUserMayStay)
     ASSERT_TRUE(program.Start());
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     HWND name = nullptr;
     ASSERT_TRUE(WaitFor([&] {
@@ -337,7 +337,7 @@ TEST(Program, Bug_ACloseFromElsewhereWaitsForTheModalWindowOrMenuThatIsUp)
 
     // the packages tree's context menu (opened as the menu key does): it ends, and the close
     // follows once its loop has returned
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     ::PostMessageW(tree, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree), MAKELPARAM(-1, -1));
     HWND menu = program.WaitForTopLevel({L"XTPPopupBar", nullptr, -1});
@@ -363,7 +363,7 @@ TEST(Program, Bug_ADamagedDataFileIsKeptAsBadAndTheProgramStartsOnAnEmptyList)
     std::vector<uint8_t> kept;
     ASSERT_TRUE(ReadAllBytes(dataFile + L".bad", kept)) << "the damaged file was not kept";
     EXPECT_EQ(kept, damaged);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(ReadTreeItems(tree).empty());
 
@@ -446,7 +446,7 @@ TEST(Program, Bug_YesOnAPackageOpenedFromAFolderHoldingAnotherFileLeavesThatFile
         ASSERT_TRUE(program.Start());
         HWND main = program.WaitForMainWindow();
         ASSERT_NE(main, nullptr);
-        HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+        HWND tree = WaitForPackagesTree(main);
         ASSERT_NE(tree, nullptr);
         ASSERT_TRUE(program.PostCommand(32775));
         HWND dialog = program.WaitForTopLevel({L"#32770", nullptr, -1}, 120000);
@@ -467,7 +467,7 @@ TEST(Program, Bug_YesOnAPackageOpenedFromAFolderHoldingAnotherFileLeavesThatFile
     ASSERT_TRUE(again.Start());
     HWND main = again.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     ASSERT_EQ(ReadSelectedTreeItem(tree), L"Shared");
     ASSERT_TRUE(again.PostCommand(32780));
@@ -495,7 +495,7 @@ TEST(Program, EnterAndEscInAPanelNeitherEndNorHideIt)
     HWND name = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (name = ProjectNameBox(main)) != nullptr; }, 20000));
     HWND panel = ::GetParent(name);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
 
     // Putting the caret into the box is only the set-up here: a click that went astray (the
@@ -690,7 +690,7 @@ TEST(Program, ASettingsPanelsGroupBoxesShowNothingOfThePanelShownBefore)
     HWND main = program.WaitForMainWindow();
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(BringToForeground(main));
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     const auto next = [&](HTREEITEM item, UINT code) { return NextTreeItem(tree, item, code); };
     // a node is chosen as a user does, with a click on its label
@@ -766,7 +766,7 @@ TEST(Program, ThePanelShownAtStartUpDrawsAllItsControls)
         HWND main = StartOnPackages(program, scratch, {{L"Tools", {{L"Script", CFeature::modeGuiScript}}}});
         ASSERT_NE(main, nullptr);
         ASSERT_TRUE(BringToForeground(main));
-        HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+        HWND tree = WaitForPackagesTree(main);
         ASSERT_NE(tree, nullptr);
         const auto next = [&](HTREEITEM item, UINT code) { return NextTreeItem(tree, item, code); };
         const HTREEITEM script = next(next(nullptr, TVGN_ROOT), TVGN_CHILD);

@@ -90,7 +90,7 @@ CRect WorkArea(HWND main)
 // tab. Empty when all holds, else what did not.
 std::string FirstRunLookProblems(HWND main)
 {
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     if (!tree)
         return "no packages tree";
     const CRect area = WorkArea(main);

@@ -222,7 +222,7 @@ TEST(RepackageRoad, TheMonitorPageCapturesTheSetupProgramIntoTheWizardsPackage)
 
     // the tree lists the project under its own package, the project node selected
     HWND main = program.MainWindow();
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     std::vector<std::wstring> nodes;
     EXPECT_TRUE(WaitFor([&] {

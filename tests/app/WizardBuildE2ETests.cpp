@@ -243,7 +243,7 @@ TEST(WizardBuildRoad, FirstStartWizardBuildsInstallsAndRemovesTheSetupProgram)
 
     HWND main = program.WaitForMainWindow(nullptr, 60000);
     ASSERT_NE(main, nullptr);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(ReadTreeItems(tree), (std::vector<std::wstring>{L"mysetup", L"  mysetup", L"    Files", L"    Registry",
                                                                L"    Install Script", L"    Uninstall Script"}));
@@ -523,7 +523,7 @@ TEST(BuildRoad, Bug_ASetupProgramBrowsedInAnotherFolderRunsFromThereOrRefusesThe
     ASSERT_TRUE(program.Start());
     HWND main = program.MainWindowPastTheWizard();
     ASSERT_NE(main, nullptr);
-    HWND packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND packages = WaitForPackagesTree(main);
     ASSERT_NE(packages, nullptr);
     HTREEITEM node = NextTreeItem(packages, NextTreeItem(packages, nullptr, TVGN_ROOT), TVGN_CHILD);
     node = NextTreeItem(packages, node, TVGN_CHILD);

@@ -411,6 +411,13 @@ bool AppDriver::BrowseForFile(HWND owner, HWND browseButton, const CString& path
 
 // ---- windows and their contents -------------------------------------------------------------
 
+HWND WaitForPackagesTree(HWND main, DWORD timeoutMs)
+{
+    HWND tree = nullptr;
+    WaitUntil([&] { return (tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1})) != nullptr; }, timeoutMs);
+    return tree;
+}
+
 HWND FindDescendant(HWND parent, const AppWindowQuery& query)
 {
     for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {

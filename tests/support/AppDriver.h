@@ -113,6 +113,9 @@ private:
 
 // A visible descendant of parent matching the query (depth-first, in z-order); null when none.
 HWND FindDescendant(HWND parent, const AppWindowQuery& query);
+// The packages tree of the program's main window, waited for: the window shows before its panes
+// have made their windows. Null when none came within the limit.
+HWND WaitForPackagesTree(HWND main, DWORD timeoutMs = 20000);
 // The program's output list, shown, sliding or auto-hidden: the list box below main outside the
 // main view (whose panels hold list boxes of their own), visible or not. Null until the program
 // made it: it is made when its pane first shows.

@@ -67,7 +67,7 @@ protected:
         ASSERT_TRUE(program.Start());
         main = program.MainWindowPastTheWizard();
         ASSERT_NE(main, nullptr);
-        packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+        packages = WaitForPackagesTree(main);
         ASSERT_NE(packages, nullptr);
         const HTREEITEM project0 = NextTreeItem(packages, NextTreeItem(packages, nullptr, TVGN_ROOT), TVGN_CHILD);
         const HTREEITEM filesNode = NextTreeItem(packages, project0, TVGN_CHILD);

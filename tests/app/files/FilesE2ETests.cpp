@@ -82,7 +82,7 @@ TEST(FilesRoad, FoldersAndFilesMadeInTheEditorLandInThePackageFile)
     ASSERT_TRUE(program.Start());
     HWND main = program.MainWindowPastTheWizard();
     ASSERT_NE(main, nullptr);
-    HWND packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND packages = WaitForPackagesTree(main);
     ASSERT_NE(packages, nullptr);
     const HTREEITEM filesNode = Next(packages, Next(packages, Next(packages, nullptr, TVGN_ROOT), TVGN_CHILD), TVGN_CHILD);
     ASSERT_NE(filesNode, nullptr);

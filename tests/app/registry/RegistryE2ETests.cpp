@@ -171,7 +171,7 @@ TEST(RegistryEditorRoad, ValuesOfEveryTypeMadeInTheEditorInstallAndUninstall)
     ASSERT_TRUE(program.Start());
     HWND main = program.MainWindowPastTheWizard(60000);
     ASSERT_NE(main, nullptr);
-    HWND packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND packages = WaitForPackagesTree(main);
     ASSERT_NE(packages, nullptr);
     // package, project, "Files", "Registry"
     ASSERT_TRUE(WaitFor([&] { return Walk(packages, "ccn") != nullptr; }, 20000));

@@ -154,7 +154,7 @@ void MakeGuiScriptProject(AppDriver& program, const CString& setup, HWND& main)
 
     main = program.WaitForMainWindow(nullptr, 60000);
     ASSERT_NE(main, nullptr);
-    HWND tree = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+    HWND tree = WaitForPackagesTree(main);
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(WaitFor([&] { return ReadSelectedTreeItem(tree) == L"Install Script"; }, 20000))
         << Utf8(ReadSelectedTreeItem(tree));

@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE(program.Start());
         main = program.MainWindowPastTheWizard();
         ASSERT_NE(main, nullptr);
-        HWND packages = FindDescendant(main, {L"SysTreeView32", nullptr, -1});
+        HWND packages = WaitForPackagesTree(main);
         ASSERT_NE(packages, nullptr);
         HTREEITEM node = NextTreeItem(packages, NextTreeItem(packages, nullptr, TVGN_ROOT), TVGN_CHILD);
         node = NextTreeItem(packages, node, TVGN_CHILD);
