@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -1135,6 +1136,43 @@ INT_PTR RunModal(const WindowQuery& query, const std::function<INT_PTR()>& show,
     const INT_PTR result = show();
     EXPECT_TRUE(driver.Wait()) << "the dialog never appeared";
     return result;
+}
+
+std::string TestNameFromWords(const char* words)
+{
+    std::string name;
+    bool upper = true;
+    for (const char* c = words; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+bool HeapsWhole()
+{
+    HANDLE heaps[64];
+    const DWORD count = std::min<DWORD>(::GetProcessHeaps(64, heaps), 64);
+    for (DWORD i = 0; i < count; ++i) {
+        if (!::HeapValidate(heaps[i], 0, nullptr))
+            return false;
+    }
+    return true;
+}
+
+double ProcessorSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
+        return 0;
+    const auto seconds = [](const FILETIME& time) {
+        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
 }
 
 } // namespace testsupport

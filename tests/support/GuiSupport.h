@@ -282,4 +282,13 @@ std::vector<std::wstring> ContextMenuAt(HWND owner, POINT screen, bool deep = fa
 INT_PTR RunModal(const WindowQuery& query, const std::function<INT_PTR()>& show,
                  const std::function<void(HWND)>& drive);
 
+// For the worst-answer tables, which run a road per test case:
+// the case's name from the road's words ("a menu by the mouse" -> "AMenuByTheMouse");
+std::string TestNameFromWords(const char* words);
+// whether every heap of the process is whole (checked after each cell, so that a write into freed
+// memory is named by the cell that made it);
+bool HeapsWhole();
+// the processor time this process has used so far (user and kernel), in seconds.
+double ProcessorSeconds();
+
 } // namespace testsupport

@@ -135,18 +135,6 @@ private:
 // (a road's drive, every wait in it bounded, ends well within this)
 constexpr DWORD kDriveLimitMs = 30000;
 
-// The processor time this process has used so far (user and kernel), in seconds.
-double ProcessorSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
-        return 0;
-    const auto seconds = [](const FILETIME& time) {
-        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
-
 POINT ScreenCentre(CXTPControl* control)
 {
     return SiteAnswerTest::ScreenCentre(control);
@@ -727,17 +715,7 @@ class SiteAnswerTable : public SiteAnswerTest, public ::testing::WithParamInterf
 
 std::string RoadCaseName(const ::testing::TestParamInfo<size_t>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = Roads()[info.param].name; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
+    return testsupport::TestNameFromWords(Roads()[info.param].name);
 }
 
 } // namespace

@@ -34,20 +34,6 @@ namespace {
 // While the host hands a message to its context (global: the answer may end the host).
 int g_relayDepth = 0;
 
-// Whether every heap of the process is whole: checked after each cell of a table, so that a write
-// into freed memory is named by the cell that made it (before the block is used again, which
-// hides it from the check at the end of the test).
-bool HeapsWhole()
-{
-    HANDLE heaps[64];
-    const DWORD count = std::min<DWORD>(::GetProcessHeaps(64, heaps), 64);
-    for (DWORD i = 0; i < count; ++i) {
-        if (!::HeapValidate(heaps[i], 0, nullptr))
-            return false;
-    }
-    return true;
-}
-
 struct Tool {
     UINT id;
     CRect rect;
@@ -633,7 +619,7 @@ TEST_F(ToolTipTest, Bug_EveryNoticeOfTheTipsAnsweredWithTheWorstAtEveryComingLea
             m_host->m_onNotify = nullptr;
         if (::IsWindow(child.GetSafeHwnd()))
             child.DestroyWindow();
-        EXPECT_TRUE(HeapsWhole()) << "a block was written after it was freed";
+        EXPECT_TRUE(testsupport::HeapsWhole()) << "a block was written after it was freed";
         return ended;
     };
 

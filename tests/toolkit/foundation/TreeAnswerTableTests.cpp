@@ -586,30 +586,7 @@ protected:
 
 std::string RoadCaseName(const ::testing::TestParamInfo<size_t>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = Roads()[info.param].name; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
-
-// Whether every heap of the process is whole: checked after each cell, so that a write into freed
-// memory is named by the cell that made it (the check after the whole test names only the road).
-bool HeapsWhole()
-{
-    HANDLE heaps[64];
-    const DWORD count = std::min<DWORD>(::GetProcessHeaps(64, heaps), 64);
-    for (DWORD i = 0; i < count; ++i) {
-        if (!::HeapValidate(heaps[i], 0, nullptr))
-            return false;
-    }
-    return true;
+    return testsupport::TestNameFromWords(Roads()[info.param].name);
 }
 
 // Counts what is posted to it.
@@ -744,7 +721,7 @@ TEST_P(TreeAnswerTable, Bug_EveryNoticeOfTheTreeAnsweredWithTheWorstAtEveryComin
                     EXPECT_LT(walked, 100);
                 }
                 scene.Close();
-                EXPECT_TRUE(HeapsWhole()) << "a block was written after it was freed";
+                EXPECT_TRUE(testsupport::HeapsWhole()) << "a block was written after it was freed";
                 ++runs;
             }
         }

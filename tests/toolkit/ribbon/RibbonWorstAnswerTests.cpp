@@ -286,18 +286,6 @@ private:
     std::thread m_hand;
 };
 
-// The processor time this process has used so far (user and kernel), in seconds.
-double ProcessorSeconds()
-{
-    FILETIME created, ended, kernel, user;
-    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user))
-        return 0;
-    const auto seconds = [](const FILETIME& time) {
-        return double((ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
-
 // Watches a road's drive from a thread of its own, so that a step that does not come back costs the
 // cell a failure and not the run: a menu loop left open on the test thread (the frame's own, which
 // an answer let the road's keys reach) is ended by Escape, and a drive that runs past the limit is
@@ -1003,17 +991,7 @@ protected:
 
 std::string RoadCaseName(const ::testing::TestParamInfo<Road>& info)
 {
-    std::string name;
-    bool upper = true;
-    for (const char* c = RoadName(info.param); *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
+    return testsupport::TestNameFromWords(RoadName(info.param));
 }
 
 TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothingTheRibbonStillReads)
@@ -1111,7 +1089,7 @@ TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothi
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     printf("ribbon worst answers: %s: %zu notices, %d comings answered (of %zu heard), %d answers: %d cells in "
            "%.1f s (%.1f s of processor time)\n  notices:%s\n",
-        RoadName(road), columns.size(), comings, heardCount, answers, cells, seconds, ProcessorSeconds(),
+        RoadName(road), columns.size(), comings, heardCount, answers, cells, seconds, testsupport::ProcessorSeconds(),
         list.c_str());
     RecordProperty("cells", cells);
 }
