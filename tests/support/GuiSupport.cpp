@@ -1175,4 +1175,65 @@ double ProcessorSeconds()
     return seconds(kernel) + seconds(user);
 }
 
+bool ThreadShowsWindowOfClass(DWORD thread, const wchar_t* className)
+{
+    struct Search {
+        const wchar_t* className;
+        bool shown;
+    } search{className, false};
+    ::EnumThreadWindows(
+        thread,
+        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
+            auto* search = reinterpret_cast<Search*>(parameter);
+            wchar_t name[64] = {};
+            ::GetClassNameW(window, name, 64);
+            if (::IsWindowVisible(window) && std::wcscmp(name, search->className) == 0) {
+                search->shown = true;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.shown;
+}
+
+bool SystemMenuShown(DWORD thread)
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE))
+        return true;
+    return ThreadShowsWindowOfClass(thread, L"#32768");
+}
+
+DriveWatch::DriveWatch(DWORD limitMs) : m_thread(::GetCurrentThreadId())
+{
+    m_hand = std::thread([this, limitMs] {
+        ULONGLONG deadline = ::GetTickCount64() + limitMs;
+        int wakes = 0;
+        while (!m_stop) {
+            if (SystemMenuShown(m_thread)) {
+                ++systemMenus;
+                // (the first Escape closes the menu, the second leaves the menu bar's mode)
+                PressKeys({VK_ESCAPE});
+                WaitFor([&] { return m_stop.load() || !SystemMenuShown(m_thread); }, 1000);
+                PressKeys({VK_ESCAPE});
+            } else if (::GetTickCount64() > deadline && wakes < 5) {
+                overran = true;
+                ++wakes;
+                ::PostThreadMessageW(m_thread, WM_NULL, 0, 0);
+                PressKeys({VK_ESCAPE});
+                deadline = ::GetTickCount64() + 2000;
+            }
+            ::Sleep(20);
+        }
+    });
+}
+
+DriveWatch::~DriveWatch()
+{
+    m_stop = true;
+    m_hand.join();
+}
+
 } // namespace testsupport

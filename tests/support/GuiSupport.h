@@ -15,12 +15,14 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -290,5 +292,32 @@ std::string TestNameFromWords(const char* words);
 bool HeapsWhole();
 // the processor time this process has used so far (user and kernel), in seconds.
 double ProcessorSeconds();
+
+// Whether a top-level window of the thread with that class is visible.
+bool ThreadShowsWindowOfClass(DWORD thread, const wchar_t* className);
+
+// A menu loop of the system's own on a thread (a frame's window menu, or its menu bar's): its popup
+// shown, or the thread in menu mode with none shown yet (F10 on a frame without a menu of its own).
+bool SystemMenuShown(DWORD thread);
+
+// Watches a road's drive from a thread of its own, so that a step that does not come back costs the
+// cell a failure and not the run: a menu of the system's own that an answer let the road's input
+// open (the input then falls on the frame, whose menu loop runs on the driving thread until a key
+// ends it) is ended by Escape and counted; a drive that runs past the limit is woken and ended the
+// same way, and marked.
+class DriveWatch {
+public:
+    explicit DriveWatch(DWORD limitMs);
+    DriveWatch(const DriveWatch&) = delete;
+    DriveWatch& operator=(const DriveWatch&) = delete;
+    ~DriveWatch();
+    std::atomic<int> systemMenus{0};
+    std::atomic<bool> overran{false};
+
+private:
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::thread m_hand;
+};
 
 } // namespace testsupport

@@ -227,25 +227,7 @@ LRESULT CALLBACK SiteProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // enters the frame's menu mode).
 bool PopupShownOn(DWORD thread)
 {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    if (::GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMENUMODE))
-        return true;
-    bool shown = false;
-    ::EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM parameter) CALLBACK -> BOOL {
-            wchar_t name[32] = {};
-            ::GetClassNameW(window, name, 32);
-            if (::IsWindowVisible(window) &&
-                (std::wcscmp(name, L"XTPPopupBar") == 0 || std::wcscmp(name, L"#32768") == 0)) {
-                *reinterpret_cast<bool*>(parameter) = true;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&shown));
-    return shown;
+    return testsupport::SystemMenuShown(thread) || testsupport::ThreadShowsWindowOfClass(thread, L"XTPPopupBar");
 }
 
 bool PopupShown()
@@ -279,50 +261,6 @@ public:
         m_hand.join();
     }
     std::atomic<int> shown{0};
-
-private:
-    DWORD m_thread;
-    std::atomic<bool> m_stop{false};
-    std::thread m_hand;
-};
-
-// Watches a road's drive from a thread of its own, so that a step that does not come back costs the
-// cell a failure and not the run: a menu loop left open on the test thread (the frame's own, which
-// an answer let the road's keys reach) is ended by Escape, and a drive that runs past the limit is
-// woken and ended the same way, and marked.
-class DriveWatch {
-public:
-    explicit DriveWatch(DWORD limitMs) : m_thread(::GetCurrentThreadId())
-    {
-        m_hand = std::thread([this, limitMs] {
-            ULONGLONG deadline = ::GetTickCount64() + limitMs;
-            int wakes = 0;
-            while (!m_stop) {
-                GUITHREADINFO info{};
-                info.cbSize = sizeof(info);
-                if (::GetGUIThreadInfo(m_thread, &info) && (info.flags & GUI_INMENUMODE)) {
-                    testsupport::PressKeys({VK_ESCAPE});
-                    for (int i = 0; i < 50 && !m_stop; ++i)
-                        ::Sleep(20);
-                } else if (::GetTickCount64() > deadline && wakes < 5) {
-                    overran = true;
-                    ++wakes;
-                    ::PostThreadMessageW(m_thread, WM_NULL, 0, 0);
-                    testsupport::PressKeys({VK_ESCAPE});
-                    deadline = ::GetTickCount64() + 2000;
-                }
-                ::Sleep(20);
-            }
-        });
-    }
-    DriveWatch(const DriveWatch&) = delete;
-    DriveWatch& operator=(const DriveWatch&) = delete;
-    ~DriveWatch()
-    {
-        m_stop = true;
-        m_hand.join();
-    }
-    std::atomic<bool> overran{false};
 
 private:
     DWORD m_thread;
@@ -1004,7 +942,7 @@ TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothi
     Build();
     g_site.recording = true;
     {
-        DriveWatch watch(kDriveLimitMs);
+        testsupport::DriveWatch watch(kDriveLimitMs);
         Drive(road);
         EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
     }
@@ -1057,7 +995,7 @@ TEST_P(RibbonWorstAnswerTable, EveryComingOfEveryNoticeAnsweredAtWorstFreesNothi
                 g_site.skip = k - 1;
                 g_site.answer = AnswerFor(road, answer);
                 {
-                    DriveWatch watch(kDriveLimitMs);
+                    testsupport::DriveWatch watch(kDriveLimitMs);
                     Drive(road);
                     EXPECT_FALSE(watch.overran) << "the road's drive did not come back";
                 }
