@@ -670,6 +670,63 @@ TEST_F(ScriptPanelTest, PlayTellsWhatCannotStart)
     EXPECT_FALSE(panel.IsTesting());
 }
 
+// An entry of the installed programs, shown under name, whose removal runs command; gone with the
+// object.
+struct UninstallEntry {
+    std::wstring key;
+    bool written = false;
+    UninstallEntry(const wchar_t* keyName, const wchar_t* shownName, const CString& command)
+        : key(std::wstring(kUninstallKeyPath) + L"\\" + keyName)
+    {
+        UniqueRegKey entry;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, entry.Put(), nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        written = true;
+        for (const auto& [name, text] : {std::pair<const wchar_t*, CString>{L"DisplayName", shownName},
+                                         std::pair<const wchar_t*, CString>{L"UninstallString", command}})
+            written = written && ::RegSetValueExW(entry.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                                                  static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t))) ==
+                                     ERROR_SUCCESS;
+    }
+    UninstallEntry(const UninstallEntry&) = delete;
+    UninstallEntry& operator=(const UninstallEntry&) = delete;
+    ~UninstallEntry() { ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
+};
+
+// Drives the Installed Programs dialog that Play or Record opens: picks the entry shown under
+// shownName and presses Uninstall, then waits until a message box comes (its text is kept and it is
+// answered OK) or until over() holds.
+struct UninstallPick {
+    bool picked = false;
+    std::wstring told;   // what the start said: the command did not start
+    ModalDriver driver;
+    UninstallPick(const wchar_t* shownName, std::function<bool()> over)
+        : driver({L"#32770", L"Installed Programs"}, [this, shownName, over](HWND dialog) {
+              HWND list = ::GetDlgItem(dialog, IDC_PROGRAMS_LIST);
+              LVFINDINFOW find{};
+              find.flags = LVFI_STRING;
+              find.psz = shownName;
+              int item = -1;
+              if (!WaitFor([&] { return (item = ListView_FindItem(list, -1, &find)) >= 0; }, kGuiTimeoutMs))
+                  return;
+              ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+              picked = true;
+              PostClick(dialog, IDC_UNINSTALL);
+              HWND box = nullptr;
+              WaitFor([&] {
+                  box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
+                  return box || over();
+              }, kGuiTimeoutMs);
+              if (box) {
+                  told = MessageBoxText(box);
+                  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+              }
+          })
+    {
+    }
+};
+
 // Play of an uninstall script starts the picked program's uninstall command as the package's
 // removal starts it (RunnerTests runs the same rows through velt.bin's runner): the arguments
 // typed for the script replace the command's own switches.
@@ -679,61 +736,25 @@ TEST_F(ScriptPanelTest, PlayOfTheUninstallScriptStartsThePickedCommandAsTheRemov
     ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
     ASSERT_TRUE(::CopyFileW(replaytest::SetupProgramPath(), folder + L"\\unins000.exe", FALSE));
     const CString resultFile = scratch / L"result.txt";
-    const std::wstring entryKey = std::wstring(kUninstallKeyPath) + L"\\TarnwickTest.PlayedUninstaller";
     const wchar_t* const shownName = L"Tarnwick Played Uninstaller";
-    struct EntryRemoved {
-        const std::wstring& key;
-        ~EntryRemoved() { ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
-    } removed{entryKey};
 
     for (const replaytest::RunnableUninstallCase& row : replaytest::RunnableUninstallCommands(folder, resultFile)) {
         SCOPED_TRACE(row.name);
-        {
-            UniqueRegKey entry;
-            ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, entryKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                        entry.Put(), nullptr),
-                      ERROR_SUCCESS);
-            for (const auto& [name, text] : {std::pair<const wchar_t*, CString>{L"DisplayName", shownName},
-                                             std::pair<const wchar_t*, CString>{L"UninstallString", row.command}})
-                ASSERT_EQ(::RegSetValueExW(entry.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
-                                           static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t))),
-                          ERROR_SUCCESS);
-        }
+        UninstallEntry entry(L"TarnwickTest.PlayedUninstaller", shownName, row.command);
+        ASSERT_TRUE(entry.written);
         SelectScript(L"One", L"Uninstall Script");
         CScriptPanel& panel = Panel();
         ::SetDlgItemTextW(panel.m_hWnd, IDC_SCRIPT_ARGUMENTS, row.typed);
         ::DeleteFileW(resultFile);
 
         BoxAnswer question(IDOK);
-        bool picked = false;
-        std::wstring refusal;   // a message after the pick: the command did not start
-        ModalDriver pick({L"#32770", L"Installed Programs"}, [&](HWND dialog) {
-            HWND list = ::GetDlgItem(dialog, IDC_PROGRAMS_LIST);
-            LVFINDINFOW find{};
-            find.flags = LVFI_STRING;
-            find.psz = shownName;
-            int item = -1;
-            if (!WaitFor([&] { return (item = ListView_FindItem(list, -1, &find)) >= 0; }, kGuiTimeoutMs))
-                return;
-            ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            picked = true;
-            PostClick(dialog, IDC_UNINSTALL);
-            HWND box = nullptr;
-            WaitFor([&] {
-                box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
-                return box || FileExists(resultFile);
-            }, kGuiTimeoutMs);
-            if (box) {
-                refusal = MessageBoxText(box);
-                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-            }
-        });
+        UninstallPick pick(shownName, [&] { return FileExists(resultFile); });
         panel.OnPlay();
         EXPECT_TRUE(question.driver.Wait());
         EXPECT_EQ(question.text, L"Please, select program to uninstall");
-        ASSERT_TRUE(pick.Wait());
-        ASSERT_TRUE(picked) << "the entry was not listed";
-        ASSERT_EQ(refusal, L"") << "the picked command did not start";
+        ASSERT_TRUE(pick.driver.Wait());
+        ASSERT_TRUE(pick.picked) << "the entry was not listed";
+        ASSERT_EQ(pick.told, L"") << "the picked command did not start";
 
         replaytest::Result played;
         ASSERT_TRUE(PumpUntil([&] { return (played = replaytest::ReadResultFile(resultFile))["state"] == "ended"; },
@@ -750,24 +771,10 @@ TEST_F(ScriptPanelTest, PlayOfTheUninstallScriptStartsThePickedCommandAsTheRemov
 // records nothing; Play starts nothing and says nothing. Neither starts a test.
 TEST_F(ScriptPanelTest, AnUninstallCommandThatCannotStartIsToldByRecordOnlyAndStartsNothing)
 {
-    const std::wstring entryKey = std::wstring(kUninstallKeyPath) + L"\\TarnwickTest.MissingUninstaller";
     const wchar_t* const shownName = L"Tarnwick Missing Uninstaller";
-    struct EntryRemoved {
-        const std::wstring& key;
-        ~EntryRemoved() { ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()); }
-    } removed{entryKey};
-    {
-        const CString command = L"\"" + (scratch / L"Gone\\unins000.exe") + L"\" /uninstall";
-        UniqueRegKey entry;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, entryKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                                    entry.Put(), nullptr),
-                  ERROR_SUCCESS);
-        for (const auto& [name, text] : {std::pair<const wchar_t*, CString>{L"DisplayName", shownName},
-                                         std::pair<const wchar_t*, CString>{L"UninstallString", command}})
-            ASSERT_EQ(::RegSetValueExW(entry.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
-                                       static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t))),
-                      ERROR_SUCCESS);
-    }
+    UninstallEntry entry(L"TarnwickTest.MissingUninstaller", shownName,
+                         L"\"" + (scratch / L"Gone\\unins000.exe") + L"\" /uninstall");
+    ASSERT_TRUE(entry.written);
     const struct {
         const char* name;
         void (CScriptPanel::*start)();
@@ -783,37 +790,15 @@ TEST_F(ScriptPanelTest, AnUninstallCommandThatCannotStartIsToldByRecordOnlyAndSt
         CScriptPanel& panel = Panel();
         BoxAnswer question(IDOK);
         std::atomic<bool> returned{false};
-        bool picked = false;
-        std::wstring told;
-        ModalDriver pick({L"#32770", L"Installed Programs"}, [&](HWND dialog) {
-            HWND list = ::GetDlgItem(dialog, IDC_PROGRAMS_LIST);
-            LVFINDINFOW find{};
-            find.flags = LVFI_STRING;
-            find.psz = shownName;
-            int item = -1;
-            if (!WaitFor([&] { return (item = ListView_FindItem(list, -1, &find)) >= 0; }, kGuiTimeoutMs))
-                return;
-            ListView_SetItemState(list, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            picked = true;
-            PostClick(dialog, IDC_UNINSTALL);
-            // Whatever the start says comes before it returns (a box is modal to it).
-            HWND box = nullptr;
-            WaitFor([&] {
-                box = ::FindWindowW(L"#32770", L"Tarnwick Professional");
-                return box || returned.load();
-            }, kGuiTimeoutMs);
-            if (box) {
-                told = MessageBoxText(box);
-                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-            }
-        });
+        // (whatever the start says comes before it returns: a box is modal to it)
+        UninstallPick pick(shownName, [&] { return returned.load(); });
         (panel.*c.start)();
         returned = true;
         EXPECT_TRUE(question.driver.Wait());
         EXPECT_EQ(question.text, c.question);
-        ASSERT_TRUE(pick.Wait());
-        ASSERT_TRUE(picked) << "the entry was not listed";
-        EXPECT_EQ(told, c.told);
+        ASSERT_TRUE(pick.driver.Wait());
+        ASSERT_TRUE(pick.picked) << "the entry was not listed";
+        EXPECT_EQ(pick.told, c.told);
         EXPECT_FALSE(panel.IsTesting());
     }
 }
