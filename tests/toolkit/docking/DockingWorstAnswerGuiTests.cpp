@@ -640,6 +640,10 @@ const Road kRoads[] = {
     {"ATabDraggedOutOfItsStrip", [](Walk& w) { return w.AttachBottomToLeft(); },
      [](Walk& w) { return DragTo(w.GroupTab(w.bottom), w.GroupTab(w.bottom) + CPoint(220, -120), 8); },
      [](Walk& w) { return !w.Manager().GetDockingContext()->IsDragging() && ::GetCapture() == nullptr; }},
+    // The press tells the owner of the pane under it (code 2) and the release asks for its menu.
+    {"AnAutoHideTabRightClicked", [](Walk& w) { return w.HideBottom(); },
+     [](Walk& w) { return RightClick(w.PanelTab(w.bottom)); },
+     [](Walk& w) { return w.Heard({XTP_DPN_RCLICK, -1}); }},
     {"AGroupsCaptionRightClicked", [](Walk&) { return true; },
      [](Walk& w) { return RightClick(w.CaptionOf(w.bottom)); },
      [](Walk& w) { return w.Heard({XTP_DPN_CONTEXTMENU, -1}); }},

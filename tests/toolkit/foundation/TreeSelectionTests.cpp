@@ -1490,8 +1490,8 @@ TEST(TreeOwnerAnswers, Bug_AnItemRemovedDuringACtrlMarqueeIsNotGivenBackUnderIts
     }));
     ASSERT_TRUE(PumpUntil([] { return ::GetCapture() == nullptr; }));
     ASSERT_NE(nullptr, host.replacement) << "the owner was never asked";
-    if (host.replacement != items[L"Charlie"])
-        GTEST_SKIP() << "the platform gave the new item a new handle: nothing to tell apart";
+    // (Wine's tree gives a freed handle back within a few inserts; without that the case is not reached)
+    ASSERT_EQ(items[L"Charlie"], host.replacement) << "the platform never gave the removed item's handle back";
     EXPECT_EQ(Labels({L"Alpha", L"Bravo"}), [&] {
         Labels labels;
         for (HTREEITEM h = tree.GetFirstSelectedItem(); h; h = tree.GetNextSelectedItem(h))
